@@ -1,0 +1,39 @@
+// The file operations the program needs, with Windows semantics on every platform. Paths are byte strings
+// in the ANSI code page with backslashes; natively the backslashes are taken as directory separators.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace retracer::fs {
+
+bool Exists(std::string_view path);  // a file or a directory
+bool IsFile(std::string_view path);
+bool IsReadOnly(std::string_view path);
+
+// Opens with the modes of fopen ("rb", "wb", ...); null on failure.
+std::FILE* Open(std::string_view path, const char* mode);
+
+// Writes the stream's buffers and has the system put the data on the disk.
+bool FlushToDisk(std::FILE* file);
+
+// Renames; fails when `to` exists (the rename of MoveFile).
+bool MoveNoReplace(std::string_view from, std::string_view to);
+// Renames, replacing an existing `to` in one step; the data is on the disk when it returns.
+bool MoveReplace(std::string_view from, std::string_view to);
+// Copies, replacing an existing `to`.
+bool CopyReplace(std::string_view from, std::string_view to);
+bool Remove(std::string_view path);
+
+// The system's folder for temporary files, ending in a separator.
+std::string TempDirectory();
+
+// The path with its extension (the text after the last "." of the file name, the dot included) replaced;
+// `extension` includes its dot. A name without an extension gets one appended.
+std::string ChangeExtension(std::string_view path, std::string_view extension);
+
+// The folder part of a path, with its trailing backslash; empty when there is none.
+std::string DirectoryOf(std::string_view path);
+
+}  // namespace retracer::fs
