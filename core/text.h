@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ std::optional<int64_t> ParseIntegerOrHex(std::string_view s);
 
 // A decimal number that reads as 0 when it is not one or does not fit 32 bits.
 int32_t DecimalOrZero(std::string_view s);
+
+// Replaces the "%s" (or "%S") placeholders of `format` in order by the arguments, "%%" by "%".
+std::string FormatText(std::string_view format, std::initializer_list<std::string_view> args);
 
 std::string LowerAscii(std::string_view s);
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);

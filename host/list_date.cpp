@@ -228,19 +228,19 @@ DateTime ParseListDate(std::string_view text, const ListDateLocale& locale,
   std::string newFmt = fmt;
 
   if (const size_t at = fmt.find("MMMM"); at != std::string::npos) {
-    newFmt = std::string(fmt).replace(at, 4, "M");
+    newFmt = fmt.substr(0, at) + "M" + fmt.substr(at + 4);
     if (!ReplaceFirstMonthName(s, kEnglishLongMonths)) ReplaceFirstMonthName(s, locale.longMonthNames);
   } else if (const size_t at3 = fmt.find("MMM"); at3 != std::string::npos) {
-    newFmt = std::string(fmt).replace(at3, 3, "M");
+    newFmt = fmt.substr(0, at3) + "M" + fmt.substr(at3 + 3);
     if (!ReplaceFirstMonthName(s, kEnglishShortMonths)) ReplaceFirstMonthName(s, locale.shortMonthNames);
   }
 
   // The day-name removal starts again from the format as read, so a month replacement does not survive.
   if (const size_t at = FindIgnoreAsciiCase(fmt, "dddd"); at != std::string::npos) {
-    newFmt = std::string(fmt).erase(at, 4);
+    newFmt = fmt.substr(0, at) + fmt.substr(at + 4);
     if (!RemoveFirstDayName(s, locale.longDayNames)) RemoveFirstDayName(s, kEnglishLongDays);
   } else if (const size_t at3 = FindIgnoreAsciiCase(fmt, "ddd"); at3 != std::string::npos) {
-    newFmt = std::string(fmt).erase(at3, 3);
+    newFmt = fmt.substr(0, at3) + fmt.substr(at3 + 3);
     if (!RemoveFirstDayName(s, locale.shortDayNames)) RemoveFirstDayName(s, kEnglishShortDays);
   }
 

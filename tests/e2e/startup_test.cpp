@@ -1,0 +1,129 @@
+// Start-up and shutdown of RETRACER.EXE as a user meets them: one instance at a time, a damaged
+// installation, and the settings file beside the program.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/harness.h"
+
+namespace e2e {
+namespace {
+
+constexpr char kIni[] =
+    "[Retracer]\r\nPosX=40\r\nPosY=50\r\nVersion=2990\r\nKey9=368\r\nUnknownKey=kept\r\n"
+    "[0]\r\nFolder=\\\\Work\r\nSubject=\r\nDate=\r\nFrom=\r\nLevel=1\r\n[Foreign]\r\nx=y\r\n";
+
+// RETRACER.EXE and its hook library copied into a fresh folder, so that its settings file is its own.
+class Installation {
+ public:
+  enum class Hook { Present, Missing, LacksAnExport };
+
+  explicit Installation(Hook hook = Hook::Present) {
+    CopyFileTo(BinDir() + "RETRACER.EXE", exe());
+    if (hook == Hook::Present) CopyFileTo(BinDir() + "OVERHEAR.DLL", folder_ / "OVERHEAR.DLL");
+    if (hook == Hook::LacksAnExport) CopyFileTo(BinDir() + "OVERHEAR_MISSING_EXPORT.DLL", folder_ / "OVERHEAR.DLL");
+  }
+  std::string exe() const { return folder_ / "RETRACER.EXE"; }
+  std::string ini() const { return folder_ / "RETRACER.ini"; }
+  Process Start(const std::string& arguments = "") const { return Process(exe(), arguments); }
+
+ private:
+  TempFolder folder_;
+};
+
+HWND MainFormOf(const Process& p) {
+  HWND form = nullptr;
+  WaitUntil([&] { return (form = FindTopWindow("TRetracerForm", "RetracerForm", p.id())) != nullptr; });
+  return form;
+}
+
+TEST(Startup, ASecondStartOffersToCloseTheFirstAndYesEndsBoth) {
+  Installation inst;
+  WriteFileBytes(inst.ini(), kIni);
+  Process first = inst.Start();
+  ASSERT_NE(MainFormOf(first), nullptr);
+
+  Process second = inst.Start();
+  HWND box = WaitForMessageBox(second.id());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), "Do you wish to close existing Retracer?");
+  EXPECT_EQ(WindowText(box), "Confirm - Retracer");
+  EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+  ASSERT_TRUE(ClickDialogButton(box, IDYES));
+
+  DWORD code = 99;
+  EXPECT_TRUE(second.WaitExit(10000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(first.WaitExit(10000, &code));
+  EXPECT_EQ(code, 0u);
+  // The first instance closed through its ordinary path, which saved the settings.
+  const std::string saved = ReadFileBytes(inst.ini());
+  EXPECT_NE(saved.find("Version=3000"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("UnknownKey=kept"), std::string::npos);
+  EXPECT_NE(saved.find("Key9=368"), std::string::npos);
+  EXPECT_NE(saved.find("[Foreign]\r\nx=y"), std::string::npos);
+}
+
+TEST(Startup, NoLeavesTheFirstRunning) {
+  Installation inst;
+  Process first = inst.Start();
+  ASSERT_NE(MainFormOf(first), nullptr);
+  Process second = inst.Start();
+  HWND box = WaitForMessageBox(second.id());
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(ClickDialogButton(box, IDNO));
+  EXPECT_TRUE(second.WaitExit(10000));
+  EXPECT_FALSE(first.WaitExit(1500));
+  EXPECT_NE(FindTopWindow("TRetracerForm", nullptr, first.id()), nullptr);
+}
+
+TEST(Startup, AMissingHookLibraryIsReportedOnceAndTheSettingsStayAsTheyWere) {
+  Installation inst(Installation::Hook::Missing);
+  WriteFileBytes(inst.ini(), kIni);
+  Process p = inst.Start();
+  HWND box = WaitForMessageBox(p.id());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), "Unable to locate OVERHEAR.DLL\nPlease re-install Retracer.");
+  EXPECT_EQ(WindowText(box), "Error - Retracer");
+  ASSERT_TRUE(ClickDialogButton(box, IDOK));
+  EXPECT_TRUE(p.WaitExit(10000));
+  EXPECT_EQ(ReadFileBytes(inst.ini()), kIni);
+}
+
+TEST(Startup, AMissingFileOfSettingsIsCreatedEvenWithoutTheHookLibrary) {
+  Installation inst(Installation::Hook::Missing);
+  Process p = inst.Start();
+  HWND box = WaitForMessageBox(p.id());
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(ClickDialogButton(box, IDOK));
+  EXPECT_TRUE(p.WaitExit(10000));
+  EXPECT_TRUE(FileExists(inst.ini()));
+  EXPECT_EQ(ReadFileBytes(inst.ini()), "");
+}
+
+TEST(Startup, AHookLibraryWithoutOneExportIsReported) {
+  Installation inst(Installation::Hook::LacksAnExport);
+  Process p = inst.Start();
+  HWND box = WaitForMessageBox(p.id());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), "Unable to locate addresses from OVERHEAR.DLL\nPlease re-install Retracer.");
+  ASSERT_TRUE(ClickDialogButton(box, IDOK));
+  EXPECT_TRUE(p.WaitExit(10000));
+  EXPECT_EQ(FindTopWindow("TRetracerForm", nullptr, p.id()), nullptr);
+}
+
+TEST(Startup, TheFormWaitsOutOfSightWithNoTaskbarButton) {
+  Installation inst;
+  Process p = inst.Start();
+  HWND form = MainFormOf(p);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(form) != 0; }));
+  RECT r;
+  GetWindowRect(form, &r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.bottom, 0);  // moved up by its own height
+  HWND owner = GetWindow(form, GW_OWNER);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_TRUE(GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+}
+
+}  // namespace
+}  // namespace e2e
