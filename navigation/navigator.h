@@ -1,0 +1,61 @@
+// Back, Next and the observation of what the user views: the history kept in step with the host.
+#pragma once
+
+#include "host/host_view.h"
+#include "host/jump.h"
+#include "navigation/history.h"
+
+namespace retracer {
+
+// What the navigation needs from the main window and the hook library.
+class NavigatorPort : public JumpEvents {
+ public:
+  // ChangeHookEnable of the hook library: the host's reactions to our own jumps are not reported.
+  virtual void ChangeHookEnable(bool enable) = 0;
+  virtual void DockToHost() = 0;
+  virtual void UpdateButtons() = 0;
+  // Forgets the mail marked for thread correction.
+  virtual void ClearThreadMark() = 0;
+  // The host's Unread Jump (command 128, with Ctrl held when "NoScroll" is 1).
+  virtual void UnreadJump() = 0;
+  // The operation frame: hourglass, buttons disabled, grip in the inactive colour; and back.
+  virtual void BeginOperation() = 0;
+  virtual void EndOperation() = 0;
+};
+
+class Navigator {
+ public:
+  Navigator(HostView& view, NavigatorPort& port) : view_(view), port_(port) {}
+
+  History& history() { return history_; }
+  const History& history() const { return history_; }
+  JumpState& jumpState() { return state_; }
+
+  // Empties the history and records the mail the host shows now.
+  void ResetHistory();
+  // Appends the current mail when the selected folder or the focused row changed.
+  void ObserveSelection();
+  // The folder half of ObserveSelection.
+  void ObserveFolder();
+
+  void BackButtonClick();
+  // Next, or Unread Jump when nothing lies ahead (`hasNext` is what the buttons last showed).
+  void NextButtonClick(bool hasNext);
+  // An item of the Back (tag 1000-1999) or Next (2000-2999) menu.
+  void HistoryMenuClick(int tag, bool hasNext);
+
+  void JumpTo(const MailRef& m) { JumpToMail(view_, m, state_, port_, limits_); }
+  void SetLimits(const JumpLimits& limits) { limits_ = limits; }
+
+ private:
+  // Folder changed since the last observation: the thread mark and the undo offer end.
+  bool NoteFolder(TreeItem item);
+
+  HostView& view_;
+  NavigatorPort& port_;
+  History history_;
+  JumpState state_;
+  JumpLimits limits_;
+};
+
+}  // namespace retracer

@@ -1,0 +1,102 @@
+// The host's folder tree, mail list and header labels in memory, behaving as the real controls do for the
+// requests the program makes: a stand-in for the cross-process view in native tests.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host_view.h"
+
+namespace retracer::testing {
+
+struct FakeRow {
+  std::string subject;
+  std::string date;  // the date column text
+  std::string size;  // the size column text
+  int32_t param = 0;
+};
+
+class FakeHost : public HostView {
+ public:
+  // Adds a tree item under `parent` (0: a root) and returns its handle.
+  TreeItem AddFolder(TreeItem parent, const std::string& label);
+  // The rows a folder shows when it is selected.
+  std::vector<FakeRow>& RowsOf(TreeItem folder) { return rows_[folder]; }
+  // Selecting this root makes the host move the selection, a little later, to `target` (0: the root's
+  // first child), as the host does when it opens a mailbox.
+  void MoveAwayFromRoot(TreeItem root, TreeItem target) { rootMoves_[root] = target; }
+
+  // What a user does: select a folder and focus a row.
+  void UserSelectFolder(TreeItem item);
+  void UserFocusRow(int row);
+
+  TreeItem selectedFolder() const { return caret_; }
+  int focusedRow() const { return focused_; }
+  int selectedRow() const;
+  const FakeRow* focusedMail() const;
+
+  // Requests and buffers, as counted by the tests.
+  int selectItemCalls = 0;
+  int refuseSelections = 0;  // the next this many TVM_SELECTITEM are refused (the host is busy)
+  int buffersAcquired = 0;
+  int bufferDepth = 0;
+  bool treeAlive = true;
+  bool listAlive = true;
+  bool neverMoveFromRoot = false;
+  std::string dateLabel = "Sent Date: ";
+  std::string subjectLabel = "Subject: ";
+  bool labelsKnown = true;
+
+  bool TreeIsWindow() override { return treeAlive; }
+  TreeItem TreeGetNextItem(TreeRelation relation, TreeItem item) override;
+  std::string TreeItemText(TreeItem item) override;
+  void TreeEnsureVisible(TreeItem) override {}
+  bool TreeSelectItem(TreeItem item) override;
+
+  bool ListIsWindow() override { return listAlive; }
+  int ListItemCount() override { return listAlive ? static_cast<int>(CurrentRows().size()) : 0; }
+  int ListGetNextItem(int start, int flags) override;
+  std::string ListSubItemText(int row, int subItem, int bufferBytes) override;
+  int32_t ListItemParam(int row) override;
+  int ListFindParam(int32_t param) override;
+  void ListEnsureVisible(int) override {}
+  void ListSetRowState(int row, bool selectedAndFocused) override;
+
+  bool DateLabelKnown() override { return labelsKnown; }
+  bool SubjectLabelKnown() override { return labelsKnown; }
+  std::string DateLabelText(int bufferBytes) override { return dateLabel.substr(0, bufferBytes - 1); }
+  std::string SubjectLabelText(int bufferBytes) override { return subjectLabel.substr(0, bufferBytes - 1); }
+
+  void WaitForEvents(uint32_t maxMs) override;
+  uint32_t TickCount() override { return clock_; }
+
+ protected:
+  void AcquireBuffer() override {
+    if (bufferDepth++ == 0) ++buffersAcquired;
+  }
+  void ReleaseBuffer() override { --bufferDepth; }
+
+ private:
+  struct Node {
+    std::string label;
+    TreeItem parent = 0;
+    std::vector<TreeItem> children;
+  };
+  std::vector<FakeRow>& CurrentRows() { return rows_[caret_]; }
+  void ShowFolder(TreeItem item);
+
+  std::map<TreeItem, Node> nodes_;
+  std::vector<TreeItem> roots_;
+  std::map<TreeItem, std::vector<FakeRow>> rows_;
+  std::map<TreeItem, TreeItem> rootMoves_;
+  TreeItem pendingMove_ = 0;
+  TreeItem nextHandle_ = 0x1000;
+  TreeItem caret_ = 0;
+  int focused_ = -1;
+  std::vector<bool> selected_;
+  uint32_t clock_ = 0;
+};
+
+}  // namespace retracer::testing

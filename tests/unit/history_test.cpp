@@ -1,0 +1,215 @@
+// The history of viewed mails and Back/Next against a host in memory.
+#include <gtest/gtest.h>
+
+#include "core/code_page.h"
+#include "navigation/navigator.h"
+#include "tests/support/fake_host.h"
+
+namespace retracer {
+namespace {
+
+using testing::FakeHost;
+
+MailRef Mail(int n) { return {"\\Box\\Inbox", n, "2024/01/01 00:00@" + std::to_string(n), "Mail " + std::to_string(n)}; }
+
+TEST(History, AFullHistoryDropsItsOldestEntry) {
+  History h;
+  for (int i = 0; i < 101; ++i) h.AppendHistory(Mail(i));
+  EXPECT_EQ(h.Position(), 99);
+  EXPECT_EQ(h.Slot(0).ItemParam, 1);
+  EXPECT_EQ(h.Slot(99).ItemParam, 100);
+  EXPECT_FALSE(h.HasNext());
+  EXPECT_TRUE(h.BackEnabled());
+}
+
+TEST(History, ANewVisitAfterGoingBackCutsTheEntriesAhead) {
+  History h;
+  for (int i = 0; i < 6; ++i) h.AppendHistory(Mail(i));
+  h.SetPosition(3);
+  EXPECT_TRUE(h.HasNext());
+  h.AppendHistory(Mail(50));
+  EXPECT_EQ(h.Position(), 4);
+  EXPECT_EQ(h.Slot(4).ItemParam, 50);
+  for (int s = 5; s < kHistorySlots; ++s) EXPECT_FALSE(h.Present(s)) << s;
+  EXPECT_EQ(h.Slot(5).Folder, "\\Box\\Inbox");  // a cut entry keeps its other fields
+  EXPECT_FALSE(h.HasNext());
+}
+
+TEST(History, MenusListTheEntriesInTheirDirection) {
+  History h;
+  for (int i = 0; i < 15; ++i) h.AppendHistory(Mail(i));
+  h.SetPosition(12);
+  const auto focused = h.BackMenu(true);
+  ASSERT_EQ(focused.size(), 10u);
+  EXPECT_EQ(focused[0].slot, 11);
+  EXPECT_EQ(focused[2].tag, 1002);
+  EXPECT_EQ(focused[2].caption, "Mail 9");
+  EXPECT_EQ(h.BackMenu(false)[0].slot, 12);  // with no mail focused, the current entry is offered first
+  const auto next = h.NextMenu();
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_EQ(next[0].slot, 13);
+  EXPECT_EQ(next[1].tag, 2001);
+  h.SetPosition(1);
+  EXPECT_EQ(h.BackMenu(true).size(), 1u);
+}
+
+TEST(History, LongSubjectsAreCutForTheMenu) {
+  EXPECT_EQ(HistoryMenuCaption(std::string(200, 'a')), std::string(127, 'a') + "...");
+  EXPECT_EQ(HistoryMenuCaption(std::string(128, 'a')), std::string(128, 'a'));
+  SetSystemCodePage(AnsiCodePage::Cp932());
+  const std::string kana = "\x83\x41";
+  // Byte 128 is the second byte of a double-byte character: the character is kept whole.
+  EXPECT_EQ(HistoryMenuCaption(std::string(126, 'a') + kana + "bbb"), std::string(126, 'a') + kana + "...");
+  // Byte 128 starts one: it is left out.
+  EXPECT_EQ(HistoryMenuCaption(std::string(127, 'a') + kana + "bb"), std::string(127, 'a') + "...");
+  SetSystemCodePage(AnsiCodePage::Cp1252());
+}
+
+struct RecordingPort : NavigatorPort {
+  std::vector<std::string> calls;
+  int unreadJumps = 0, frames = 0, openFrames = 0;
+  void FolderChanging() override { calls.push_back("folder"); }
+  void RootSwitched() override {}
+  void AddLogLine(const std::string&) override {}
+  void ChangeHookEnable(bool enable) override { calls.push_back(enable ? "hooks on" : "hooks off"); }
+  void DockToHost() override {}
+  void UpdateButtons() override {}
+  void ClearThreadMark() override { calls.push_back("mark"); }
+  void UnreadJump() override { ++unreadJumps; }
+  void BeginOperation() override { ++frames, ++openFrames; }
+  void EndOperation() override { --openFrames; }
+};
+
+struct Browsing : ::testing::Test {
+  FakeHost host;
+  TreeItem box = host.AddFolder(0, "Box");
+  TreeItem inbox = host.AddFolder(box, "Inbox");
+  TreeItem sent = host.AddFolder(box, "Sent");
+  TreeItem other = host.AddFolder(0, "Other");
+  TreeItem otherInbox = host.AddFolder(other, "Inbox");
+  RecordingPort port;
+  Navigator nav{host, port};
+
+  void SetUp() override {
+    for (int i = 0; i < 5; ++i)
+      host.RowsOf(inbox).push_back({"In " + std::to_string(i), "2024/01/0" + std::to_string(i + 1), "10" + std::to_string(i), 100 + i});
+    host.RowsOf(sent) = {{"Out", "2024/02/01", "7", 200}};
+    host.RowsOf(otherInbox) = {{"Far", "2023/01/01", "9", 300}};
+    host.MoveAwayFromRoot(other, otherInbox);
+    host.MoveAwayFromRoot(box, inbox);
+    host.UserSelectFolder(inbox);
+    host.UserFocusRow(0);
+    nav.ResetHistory();
+  }
+  // The user clicks a row (and the hooks report it).
+  void View(TreeItem folder, int row) {
+    if (host.selectedFolder() != folder) {
+      host.UserSelectFolder(folder);
+      nav.ObserveFolder();
+    }
+    host.UserFocusRow(row);
+    nav.ObserveSelection();
+  }
+  std::string Shown() { return host.focusedMail() ? host.focusedMail()->subject : "(none)"; }
+};
+
+TEST_F(Browsing, EveryViewedMailEntersTheHistoryAndBackAndNextSelectThemAgain) {
+  View(inbox, 2);
+  View(sent, 0);
+  View(otherInbox, 0);
+  EXPECT_EQ(nav.history().Position(), 3);
+  nav.BackButtonClick();
+  EXPECT_EQ(Shown(), "Out");
+  nav.BackButtonClick();
+  EXPECT_EQ(Shown(), "In 2");
+  nav.NextButtonClick(nav.history().HasNext());
+  nav.NextButtonClick(nav.history().HasNext());
+  EXPECT_EQ(Shown(), "Far");
+  EXPECT_EQ(host.selectedFolder(), otherInbox);
+  EXPECT_FALSE(nav.history().HasNext());
+  nav.NextButtonClick(nav.history().HasNext());
+  EXPECT_EQ(port.unreadJumps, 1);
+  EXPECT_EQ(port.openFrames, 0);
+}
+
+TEST_F(Browsing, HookReportsAreOffDuringOurOwnJumps) {
+  View(inbox, 3);
+  port.calls.clear();
+  nav.BackButtonClick();
+  ASSERT_GE(port.calls.size(), 2u);
+  EXPECT_EQ(port.calls.front(), "hooks off");
+  EXPECT_EQ(port.calls.back(), "hooks on");
+  // The reports the jump causes would arrive after it: they find nothing new.
+  const int pos = nav.history().Position();
+  nav.ObserveSelection();
+  EXPECT_EQ(nav.history().Position(), pos);
+}
+
+TEST_F(Browsing, TheSameMailAtAnotherRowOrAfterAnotherFolderIsANewEntry) {
+  View(inbox, 1);
+  View(sent, 0);
+  View(inbox, 1);
+  EXPECT_EQ(nav.history().Position(), 3);
+  View(inbox, 1);
+  EXPECT_EQ(nav.history().Position(), 3);  // the same row again adds nothing
+}
+
+TEST_F(Browsing, AFolderWithNoFocusedRowIsNotAnEntryUntilARowIsFocused) {
+  host.UserSelectFolder(sent);
+  nav.ObserveFolder();
+  nav.ObserveSelection();
+  EXPECT_EQ(nav.history().Position(), 0);
+  host.UserFocusRow(0);
+  nav.ObserveSelection();
+  EXPECT_EQ(nav.history().Position(), 1);
+}
+
+TEST_F(Browsing, BackSkipsMailsThatAreGoneSilently) {
+  View(inbox, 1);
+  View(inbox, 2);
+  View(inbox, 3);
+  auto& rows = host.RowsOf(inbox);
+  rows.erase(rows.begin() + 2);  // "In 2" deleted; "In 3" now shows at row 2
+  host.UserSelectFolder(inbox);
+  host.UserFocusRow(2);
+  nav.BackButtonClick();
+  EXPECT_EQ(Shown(), "In 1");
+  EXPECT_EQ(nav.history().Position(), 1);
+}
+
+TEST_F(Browsing, WithNoMailFocusedBackTriesTheCurrentEntryFirst) {
+  View(inbox, 1);
+  View(sent, 0);
+  host.UserFocusRow(-1);
+  nav.BackButtonClick();
+  EXPECT_EQ(Shown(), "Out");
+  EXPECT_EQ(nav.history().Position(), 2);
+}
+
+TEST_F(Browsing, TheHistoryMenusSelectTheEntryTheyShowed) {
+  for (int r = 1; r < 5; ++r) View(inbox, r);
+  const auto back = nav.history().BackMenu(true);
+  nav.HistoryMenuClick(back[2].tag, nav.history().HasNext());
+  EXPECT_EQ(Shown(), back[2].caption);
+  const auto next = nav.history().NextMenu();
+  nav.HistoryMenuClick(next[1].tag, nav.history().HasNext());
+  EXPECT_EQ(Shown(), next[1].caption);
+}
+
+TEST_F(Browsing, NextThatFindsNothingEndsAtTheLastSlotAndBecomesUnreadJump) {
+  View(inbox, 1);
+  View(sent, 0);
+  nav.BackButtonClick();
+  nav.BackButtonClick();
+  host.RowsOf(inbox).erase(host.RowsOf(inbox).begin() + 1);
+  host.RowsOf(sent).clear();
+  host.UserSelectFolder(otherInbox);
+  nav.NextButtonClick(nav.history().HasNext());
+  EXPECT_EQ(nav.history().Position(), kHistorySlots - 1);
+  EXPECT_FALSE(nav.history().HasNext());
+  // Cut-off slots were not jumped to: the host stayed in the last folder a present entry named.
+  EXPECT_EQ(host.selectedFolder(), sent);
+}
+
+}  // namespace
+}  // namespace retracer

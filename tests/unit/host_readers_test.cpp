@@ -1,0 +1,214 @@
+// Reading the host's folder path, mail row and header labels; the jump that selects a mail again.
+#include <gtest/gtest.h>
+
+#include "core/code_page.h"
+#include "core/host_labels.h"
+#include "host/jump.h"
+#include "host/readers.h"
+#include "tests/support/fake_host.h"
+
+namespace retracer {
+namespace {
+
+using testing::FakeHost;
+using testing::FakeRow;
+
+struct RecordingEvents : JumpEvents {
+  int folderChanges = 0, rootSwitches = 0;
+  std::vector<std::string> log;
+  void FolderChanging() override { ++folderChanges; }
+  void RootSwitched() override { ++rootSwitches; }
+  void AddLogLine(const std::string& line) override { log.push_back(line); }
+};
+
+// Two mailboxes: Box (Inbox with Sub, Sent) and Other (Inbox).
+struct Mailboxes : ::testing::Test {
+  FakeHost host;
+  TreeItem box = host.AddFolder(0, "Box");
+  TreeItem inbox = host.AddFolder(box, "Inbox");
+  TreeItem sub = host.AddFolder(inbox, "Sub");
+  TreeItem sent = host.AddFolder(box, "Sent");
+  TreeItem other = host.AddFolder(0, "Other");
+  TreeItem otherInbox = host.AddFolder(other, "Inbox");
+  RecordingEvents events;
+  JumpState state;
+
+  void SetUp() override {
+    host.RowsOf(inbox) = {{"Hello", "2024/01/02 10:00", "1200", 7}, {"World", "2024/01/03 11:00", "2048", 8}};
+    host.RowsOf(sub) = {{"Deep", "2024/02/01 09:00", "300", 21}, {"", "", "55", 22}};
+    host.RowsOf(otherInbox) = {{"Far", "2023/12/24 20:00", "999", 31}, {"Hello", "", "2048", 32}};
+    host.MoveAwayFromRoot(other, otherInbox);
+    host.MoveAwayFromRoot(box, inbox);
+  }
+};
+
+TEST_F(Mailboxes, FolderPathsAndTheCurrentMail) {
+  EXPECT_EQ(GetFolderPath(host, sub), "\\Box\\Inbox\\Sub");
+  EXPECT_EQ(GetFolderPath(host, box), "\\Box");
+  EXPECT_EQ(GetFolderPath(host, 0), "");
+  host.UserSelectFolder(sub);
+  host.UserFocusRow(1);
+  EXPECT_EQ(ReadCurrentMail(host, GetSelectedFolderItem(host), GetFocusedMailIndex(host)),
+            (MailRef{"\\Box\\Inbox\\Sub", 22, "@55", ""}));
+  host.treeAlive = host.listAlive = false;
+  EXPECT_EQ(GetFolderPath(host, sub), "");
+  EXPECT_EQ(GetSelectedFolderItem(host), 0u);
+  EXPECT_EQ(GetFocusedMailIndex(host), 0);  // a list that is gone answers row 0
+  EXPECT_EQ(GetItemParam(host, 0), -1);
+}
+
+TEST_F(Mailboxes, OneBufferServesAWholeWalk) {
+  host.buffersAcquired = 0;
+  GetFolderPath(host, sub);
+  EXPECT_EQ(host.buffersAcquired, 1);
+}
+
+struct LoopingTree : FakeHost {
+  TreeItem TreeGetNextItem(TreeRelation relation, TreeItem item) override {
+    return relation == TreeRelation::Parent ? item : FakeHost::TreeGetNextItem(relation, item);
+  }
+};
+
+TEST(Readers, ATreeThatAnswersGarbageCannotHangTheWalk) {
+  LoopingTree host;
+  const TreeItem a = host.AddFolder(0, "A");
+  EXPECT_EQ(GetFolderPath(host, a).size(), 2u * 256);
+}
+
+struct GarbageList : FakeHost {
+  int ListGetNextItem(int, int) override { return 5; }
+};
+
+TEST(Readers, AFocusedRowBeyondTheListIsNone) {
+  GarbageList host;
+  const TreeItem f = host.AddFolder(0, "F");
+  host.RowsOf(f) = {{"a", "d", "1", 1}};
+  host.UserSelectFolder(f);
+  EXPECT_EQ(GetFocusedMailIndex(host), -1);
+}
+
+TEST(Readers, HeaderLabels) {
+  struct Case {
+    const char* date;
+    const char* subject;
+    std::string expectedDate, expectedSubject;
+  } cases[] = {
+      {"Sent Date: 2024/01/02 10:00 ", "Subject: (non-title)", "2024/01/02 10:00", ""},
+      {"Sent Date:", "Subject:   Hello  \r\n", "", "Hello"},
+      {"Date 2024", "Subject", "", ""},
+      {"From: a  Sent Date:  x ", "Re: Subject: y", "x", "y"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.dateLabel = c.date;
+    host.subjectLabel = c.subject;
+    EXPECT_EQ(GetHeaderDate(host), c.expectedDate) << c.date;
+    EXPECT_EQ(GetHeaderSubject(host), c.expectedSubject) << c.subject;
+  }
+  FakeHost japanese;
+  SetSystemCodePage(AnsiCodePage::Cp932());
+  japanese.dateLabel = std::string(kJaSentDateLabel) + " 2024/01/02";
+  japanese.subjectLabel = std::string(kJaSubjectLabel) + "\x83\x5c";  // a subject whose trail byte is a backslash
+  EXPECT_EQ(GetHeaderDate(japanese), "2024/01/02");
+  EXPECT_EQ(GetHeaderSubject(japanese), "\x83\x5c");
+  SetSystemCodePage(AnsiCodePage::Cp1252());
+  japanese.labelsKnown = false;
+  EXPECT_EQ(GetHeaderDate(japanese), "");
+}
+
+TEST_F(Mailboxes, AMailInTheFolderShownIsSelectedWithoutTouchingTheTree) {
+  host.UserSelectFolder(inbox);
+  host.UserFocusRow(0);
+  JumpToMail(host, {"\\Box\\Inbox", 8, "x@y", "World"}, state, events);
+  EXPECT_EQ(host.selectItemCalls, 0);
+  EXPECT_EQ(events.folderChanges, 0);
+  EXPECT_EQ(host.focusedRow(), 1);
+  EXPECT_EQ(host.selectedRow(), 1);
+  EXPECT_EQ(state.FLastMailIndex, 1);
+  EXPECT_EQ(state.FLastFolderItem, inbox);
+}
+
+TEST_F(Mailboxes, DescendingFromTheFirstRootSelectsOnlyTheFolder) {
+  host.UserSelectFolder(sent);
+  JumpToMail(host, {"\\Box\\Inbox\\Sub", 21, "2024/02/01 09:00@300", "Deep"}, state, events);
+  EXPECT_EQ(host.selectItemCalls, 1);
+  EXPECT_EQ(host.selectedFolder(), sub);
+  EXPECT_EQ(events.folderChanges, 1);
+  EXPECT_EQ(events.rootSwitches, 0);
+  EXPECT_EQ(state.FLastMailIndex, 0);
+}
+
+TEST_F(Mailboxes, AnotherRootIsOpenedAndTheMailFoundByItsKey) {
+  host.UserSelectFolder(sent);
+  // Item data are not trusted across a root switch: 31 would name another mail's row here.
+  JumpToMail(host, {"\\Other\\Inbox", 32, "@2048", "Hello"}, state, events);
+  EXPECT_EQ(events.rootSwitches, 1);
+  EXPECT_EQ(host.selectedFolder(), otherInbox);
+  EXPECT_EQ(state.FLastMailIndex, 1);
+  EXPECT_EQ(events.log.back(), "Hello@2048");  // by subject and size: the row has no date
+}
+
+TEST_F(Mailboxes, RowsMatchByItemDataThenByDateAndSizeThenBySubjectAndSize) {
+  host.UserSelectFolder(inbox);
+  struct Case {
+    const char* what;
+    MailRef m;
+    int row;
+  } cases[] = {
+      {"item data", {"\\Box\\Inbox", 8, "", ""}, 1},
+      {"moved row: stale item data, found by date and size", {"\\Box\\Inbox", 99, "2024/01/02 10:00@1200", "x"}, 0},
+      {"no item data, no date: subject and size", {"\\Box\\Inbox", -1, "@2048", "World"}, 1},
+      {"date matches but size differs", {"\\Box\\Inbox", -1, "2024/01/02 10:00@1201", "Hello"}, -1},
+      {"gone from the folder", {"\\Box\\Inbox", 55, "2020/01/01 00:00@1", "Gone"}, -1},
+  };
+  for (const Case& c : cases) {
+    host.UserFocusRow(0);
+    JumpToMail(host, c.m, state, events);
+    EXPECT_EQ(state.FLastMailIndex, c.row) << c.what;
+    EXPECT_EQ(host.focusedRow(), c.row) << c.what;
+    EXPECT_EQ(host.selectedFolder(), inbox) << c.what;
+  }
+}
+
+TEST_F(Mailboxes, ARowWithoutSubjectAndDateIsFoundOnlyByItsItemData) {
+  host.UserSelectFolder(sub);
+  JumpToMail(host, {"\\Box\\Inbox\\Sub", 22, "@55", ""}, state, events);
+  EXPECT_EQ(state.FLastMailIndex, 1);
+  JumpToMail(host, {"\\Box\\Inbox\\Sub", -1, "@55", ""}, state, events);
+  EXPECT_EQ(state.FLastMailIndex, -1);
+}
+
+TEST_F(Mailboxes, AFolderThatCannotBeFollowedEndsTheJumpSilently) {
+  host.UserSelectFolder(inbox);
+  host.UserFocusRow(1);
+  state = {inbox, 1};
+  for (const char* folder : {"\\Box\\Missing", "\\Nowhere\\Inbox", ""}) {
+    JumpToMail(host, {folder, 7, "2024/01/02 10:00@1200", "Hello"}, state, events);
+    EXPECT_EQ(host.selectedFolder(), inbox) << folder;
+    EXPECT_EQ(host.focusedRow(), 1) << folder;
+    EXPECT_EQ(state.FLastMailIndex, 1) << folder;
+  }
+}
+
+TEST_F(Mailboxes, AHostThatStaysBusyEndsTheJumpAtItsBound) {
+  host.UserSelectFolder(inbox);
+  host.refuseSelections = 3;
+  JumpToMail(host, {"\\Box\\Sent", -1, "@1", "x"}, state, events);
+  EXPECT_EQ(host.selectedFolder(), sent);  // a few refusals are waited out
+  EXPECT_EQ(host.selectItemCalls, 4);
+
+  host.refuseSelections = 1000000;
+  state = {};
+  JumpToMail(host, {"\\Box\\Inbox", 7, "@1", "x"}, state, events);
+  EXPECT_EQ(host.selectedFolder(), sent);
+  EXPECT_EQ(state.FLastFolderItem, 0u);
+
+  host.refuseSelections = 0;
+  host.neverMoveFromRoot = true;
+  JumpToMail(host, {"\\Other\\Inbox", -1, "@999", "Far"}, state, events);
+  EXPECT_EQ(host.selectedFolder(), other);  // the root stayed selected: the jump gave up there
+  EXPECT_EQ(state.FLastFolderItem, 0u);
+}
+
+}  // namespace
+}  // namespace retracer
