@@ -1,21 +1,30 @@
 // TRetracerForm: the program's one permanent window. It owns the settings, the bookmarks, the host's window
-// handles and the history, and composes the subsystems that act on them.
+// handles and the history, and composes the subsystems that act on them; its handlers are short calls
+// into them.
 #pragma once
 
 #include <windows.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 
 #include "app/hook_library_win.h"
 #include "app/settings.h"
 #include "core/zone_time.h"
+#include "host/host_windows_win.h"
+#include "host/list_date.h"
+#include "host/remote_buffer_win.h"
+#include "host/remote_host_view_win.h"
+#include "navigation/navigator.h"
+#include "win/flat_button.h"
 #include "win/handle.h"
+#include "win/popup_menu.h"
 #include "win/window.h"
 
 namespace retracer {
 
-class TRetracerForm : public win::Window {
+class TRetracerForm : public win::Window, private NavigatorPort {
  public:
   static constexpr char kClassName[] = "TRetracerForm";
   static constexpr char kCaption[] = "RetracerForm";
@@ -28,17 +37,20 @@ class TRetracerForm : public win::Window {
   bool CreateForm();
 
   // The application-wide message filter: true when the message was handled and goes to no window.
-  bool HandleAppMessage(MSG& msg);
+  bool HandleAppMessage(const MSG& msg);
   // The application's error display for exceptions that no handler caught.
   void ShowErrorDisplay(const std::string& text);
-
   // The one way the program shows a message box; returns the MessageBoxA result.
   int ShowMessageBox(const std::string& text, const std::string& caption, int helpContext, UINT flags);
+  // The application was activated or deactivated (another program's window came to the front).
+  void ApplicationActivated(bool active);
 
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  class Panel;
+
   // Start-up and shutdown.
   void FormCreate();
   bool BindHookLibrary();
@@ -55,32 +67,94 @@ class TRetracerForm : public win::Window {
   std::string RunningVersionText() const;
   void LanguageCleanUp();
 
-  // Main window (layout, poll timer, docking).
+  // The window: layout, menus, painting, timer, attach and docking.
+  void CreateControls();
+  void CreateMenus();
   void ApplyButtonLayout();
   void FormPaint();
   void TimerTimer();
+  void AttachToHost();
+  void DetachFromHost();
+  int GetHostState();
+  void DockToHost() override;
+  void KeepAboveHost();
+  void ReturnFocusToHost();
+  void FormActivate();
+  void SystemPanelMouseDown(int button, POINT client);
+  void SetPanelActive(bool active);
+  void ShowForm(bool show);
   void SetLeftTop(int left, int top);
+  void PopupMenuAt(win::PopupMenu& menu, POINT screen);
+
+  // Command dispatch.
+  void HandleHookMessage(int32_t w, uint32_t l);
+  void RunKeyCommand(int slot);
+  void HelpPopupClick();
+  void HandleHelpKey();
+
+  // History and its buttons and menus.
+  void BackButtonMouseUp(int button, POINT screen);
+  void NextButtonMouseUp(int button, POINT screen);
+  void MarkButtonMouseUp(int button, POINT screen);
+  void ShowHistoryMenu(bool back, POINT screen);
+  void MPop0Click(win::MenuItem& item);
+  void MPopJumpClick();
+  void UpdateButtons() override;
+  void DisableButtons();
+  void AddLogLine(const std::string& line) override;
+
+  // NavigatorPort.
+  void FolderChanging() override;
+  void RootSwitched() override { FNavigator.history().InvalidateItemParams(); }
+  void ChangeHookEnable(bool enable) override { FHookLibrary.ChangeHookEnable(enable); }
+  void ClearThreadMark() override { FMarkedMessageId.clear(); }
+  void UnreadJump() override { MPopJumpClick(); }
+  void BeginOperation() override;
+  void EndOperation() override;
 
   HWND owner_;
   const bool FDebugMode;
   TRetracerSettings FSettings;
   BookmarkArray FBookmarks;
   TimeZoneInfo FTimeZone;
+  ListDateLocale FListDateLocale;
   UINT FHookMsg = 0;
   bool FModalActive = false;
+  bool FMenuActive = false;
   bool FFirstPaint = true;
   bool FAttached = false;
+  bool FAutoSwitchDone = false;
   bool FSettingsLoaded = false;  // false: the file could not be read, and is never written over
+  bool FCreateFailed = false;
+  bool FBusy = false;
   int FHelpContext = 0;
   POINT FFreePosition{0, 0};
-  int FHostState = -1;
+  bool FNextMode = false;
+  std::string FMarkedMessageId;  // the mail marked for thread correction (its Message-Id), empty: none
 
+  // Host command identifiers, set at attach.
+  UINT FUnreadJumpCommand = 0, FPreEditCommand = 0, FPreferencesCommand = 0, FRebuildIndexCommand = 0,
+       FReorganizeCommand = 0;
+
+  HostWindows FHost;
+  TWindowList WindowList1;
   BoundHookLibrary FHookLibrary;
   win::Library FKernel;
-  void* FVirtualAllocEx = nullptr;
-  void* FVirtualFreeEx = nullptr;
+  RemoteMemoryFunctions FRemoteMemory;
+  RemoteHostView FHostView;
+  Navigator FNavigator;
 
-  win::Bitmap FBitmapArrowRight, FBitmapArrowDown, FBitmapThreadReady, FBitmapThreadEmpty;
+  // Components.
+  std::unique_ptr<Panel> SystemPanel;
+  win::FlatButton BackButton, NextButton, MarkButton, ThreadButton;
+  HWND HistoryMemo = nullptr;
+  HWND FTooltip = nullptr;
+  win::Font FMemoFont;
+  std::deque<std::string> FMemoLines;
+  win::ImageList BookmarkImageList;
+  win::PopupMenu SystemPopupMenu, MarkPopup, ThreadPopup, BookmarkPopup;
+  win::Bitmap FBitmapArrowLeft, FBitmapArrowRight, FBitmapArrowDown, FBitmapBookmark, FBitmapThreadReady,
+      FBitmapThreadEmpty;
 };
 
 }  // namespace retracer

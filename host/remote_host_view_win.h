@@ -1,0 +1,66 @@
+// The host's tree, list and header labels read and driven from our process: control messages sent across
+// processes with their structures and texts in a remote buffer.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+
+#include "host/host_view.h"
+#include "host/host_windows.h"
+#include "host/remote_buffer_win.h"
+
+namespace retracer {
+
+class RemoteHostView final : public HostView {
+ public:
+  // `processMessages` runs the program's own pending messages (its notifications and timer ticks).
+  RemoteHostView(const HostWindows& host, const RemoteMemoryFunctions& functions,
+                 std::function<void()> processMessages);
+
+  bool TreeIsWindow() override;
+  TreeItem TreeGetNextItem(TreeRelation relation, TreeItem item) override;
+  std::string TreeItemText(TreeItem item) override;
+  void TreeEnsureVisible(TreeItem item) override;
+  bool TreeSelectItem(TreeItem item) override;
+
+  bool ListIsWindow() override;
+  int ListItemCount() override;
+  int ListGetNextItem(int start, int flags) override;
+  std::string ListSubItemText(int row, int subItem, int bufferBytes) override;
+  int32_t ListItemParam(int row) override;
+  int ListFindParam(int32_t param) override;
+  void ListEnsureVisible(int row) override;
+  void ListSetRowState(int row, bool selectedAndFocused) override;
+
+  bool DateLabelKnown() override { return host_.DateLabel != 0; }
+  bool SubjectLabelKnown() override { return host_.SubjectLabel != 0; }
+  std::string DateLabelText(int bufferBytes) override;
+  std::string SubjectLabelText(int bufferBytes) override;
+
+  void WaitForEvents(uint32_t maxMs) override;
+  uint32_t TickCount() override { return GetTickCount(); }
+
+  // Remote buffers allocated so far (each freed again before its request or hold ends).
+  unsigned buffersAllocated() const { return allocations_; }
+
+ protected:
+  void AcquireBuffer() override;
+  void ReleaseBuffer() override;
+
+ private:
+  // A buffer for one request: the held one, or a fresh one freed when the request ends.
+  class Lease;
+
+  std::optional<LRESULT> Send(HWND control, UINT msg, WPARAM wParam, LPARAM lParam);
+  std::string ReadText(size_t bytes);
+
+  const HostWindows& host_;
+  RemoteBuffer buffer_;
+  std::function<void()> processMessages_;
+  int holds_ = 0;
+  unsigned allocations_ = 0;
+};
+
+}  // namespace retracer
