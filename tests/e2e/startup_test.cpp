@@ -127,3 +127,60 @@ TEST(Startup, TheFormWaitsOutOfSightWithNoTaskbarButton) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The form's size once it waits out of sight (the last step of its creation).
+SIZE FormSize(const Process& p) {
+  RECT r{};
+  WaitUntil([&] {
+    HWND form = FindTopWindow("TRetracerForm", nullptr, p.id());
+    return form && GetWindowRect(form, &r) && r.bottom == 0;
+  });
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+TEST(Startup, TheHiddenSwitchKeepsTheTraceVisibleInAnyLetterCase) {
+  struct Case {
+    const char* arguments;
+    const char* ini;
+    LONG width, height;
+  } cases[] = {
+      {"", "", 88, 26},
+      {"", "[Retracer]\r\nUseThreadRepair=1\r\n", 114, 26},
+      {"-KeepMemoShown?", "", 176, 192},
+      {"-keepmemoshown?", "[Retracer]\r\nUseThreadRepair=1\r\n", 176, 192},
+      {"-other -keepmemoshown?", "", 88, 26},
+  };
+  for (const Case& c : cases) {
+    Installation inst;
+    WriteFileBytes(inst.ini(), c.ini);
+    Process p = inst.Start(c.arguments);
+    const SIZE s = FormSize(p);
+    EXPECT_EQ(s.cx, c.width) << c.arguments << " " << c.ini;
+    EXPECT_EQ(s.cy, c.height) << c.arguments << " " << c.ini;
+  }
+}
+
+TEST(Startup, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
+  Installation inst;
+  WriteFileBytes(inst.ini(), "[Retracer]\r\nPosition=2\r\n");
+  // Another program holds the file open for reading and lets nobody change or replace it.
+  HANDLE held = CreateFileA(inst.ini().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Process p = inst.Start();
+  HWND box = WaitForMessageBox(p.id());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), "Cannot create file " + inst.ini());
+  EXPECT_EQ(WindowText(box), "RETRACER");
+  ASSERT_TRUE(ClickDialogButton(box, IDOK));
+  // The program runs on with the settings it read.
+  EXPECT_NE(MainFormOf(p), nullptr);
+  EXPECT_FALSE(p.WaitExit(1000));
+  CloseHandle(held);
+  EXPECT_EQ(ReadFileBytes(inst.ini()), "[Retracer]\r\nPosition=2\r\n");
+}
+
+}  // namespace
+}  // namespace e2e
