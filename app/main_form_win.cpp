@@ -426,6 +426,8 @@ void TRetracerForm::PopupMenuAt(win::PopupMenu& menu, POINT screen) {
   FMenuActive = true;
   menu.Popup(hwnd(), screen, BookmarkImageList.get());
   FMenuActive = false;
+  // The menu needed the foreground; the keyboard belongs to the host again.
+  if (!FModalActive) ReturnFocusToHost();
 }
 
 void TRetracerForm::ApplyButtonLayout() {

@@ -188,17 +188,14 @@ void RemoteHostView::ListSetRowState(int row, bool selectedAndFocused) {
   Send(W(host_.MailList), LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(lease.buffer().address()));
 }
 
-std::string RemoteHostView::DateLabelText(int bufferBytes) {
-  std::string text(static_cast<size_t>(bufferBytes), '\0');
-  if (!IsWindow(W(host_.DateLabel))) return "";
-  text.resize(static_cast<size_t>(std::max(0, GetWindowTextA(W(host_.DateLabel), text.data(), bufferBytes))));
-  return text;
-}
+std::string RemoteHostView::DateLabelText(int bufferBytes) { return LabelText(host_.DateLabel, bufferBytes); }
 
-std::string RemoteHostView::SubjectLabelText(int bufferBytes) {
+std::string RemoteHostView::SubjectLabelText(int bufferBytes) { return LabelText(host_.SubjectLabel, bufferBytes); }
+
+std::string RemoteHostView::LabelText(WindowHandle label, int bufferBytes) {
+  if (!IsWindow(W(label))) return "";
   std::string text(static_cast<size_t>(bufferBytes), '\0');
-  if (!IsWindow(W(host_.SubjectLabel))) return "";
-  text.resize(static_cast<size_t>(std::max(0, GetWindowTextA(W(host_.SubjectLabel), text.data(), bufferBytes))));
+  text.resize(static_cast<size_t>(std::max(0, GetWindowTextA(W(label), text.data(), bufferBytes))));
   return text;
 }
 

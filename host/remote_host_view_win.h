@@ -55,6 +55,7 @@ class RemoteHostView final : public HostView {
 
   std::optional<LRESULT> Send(HWND control, UINT msg, WPARAM wParam, LPARAM lParam);
   std::string ReadText(size_t bytes);
+  static std::string LabelText(WindowHandle label, int bufferBytes);
 
   const HostWindows& host_;
   RemoteBuffer buffer_;
