@@ -182,5 +182,23 @@ TEST(Startup, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
   EXPECT_EQ(ReadFileBytes(inst.ini()), "[Retracer]\r\nPosition=2\r\n");
 }
 
+TEST(Startup, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
+  Installation inst;
+  WriteFileBytes(inst.ini(), kIni);
+  HANDLE held = CreateFileA(inst.ini().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Process p = inst.Start();
+  HWND box = WaitForMessageBox(p.id());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), "Cannot open file " + inst.ini());
+  ASSERT_TRUE(ClickDialogButton(box, IDOK));
+  ASSERT_NE(MainFormOf(p), nullptr);
+  CloseHandle(held);
+  // Closing saves nothing over the bookmarks the program could not read.
+  PostMessageA(FindTopWindow("TRetracerForm", nullptr, p.id()), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(p.WaitExit(10000));
+  EXPECT_EQ(ReadFileBytes(inst.ini()), kIni);
+}
+
 }  // namespace
 }  // namespace e2e
