@@ -1,0 +1,229 @@
+// The tool frame and the apply, abandon and undo steps against a recorded main window and host.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "core/file_ops.h"
+#include "mailbox/data_folders.h"
+#include "mailbox/host_edit.h"
+#include "mailbox/rewrite.h"
+#include "resources/resource_ids.h"
+#include "tests/unit/mailbox_test_support.h"
+
+namespace retracer {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+using Calls = std::vector<std::string>;
+
+// Records every step as a line; the host can be made to receive or to answer a command.
+class RecordingPort final : public HostEditPort {
+ public:
+  void ChangeBeckyReceiveCancel(bool cancel) override { Add("ReceiveCancel", cancel); }
+  void DisableButtons() override { calls.push_back("DisableButtons"); }
+  void UpdateButtons() override { calls.push_back("UpdateButtons"); }
+  void EnableHostMdiWindow(bool enable) override { Add("MdiWindow", enable); }
+  void PaintSystemPanel(bool active) override { calls.push_back(active ? "Panel active" : "Panel inactive"); }
+  void ShowBusyCursor(bool busy) override { calls.push_back(busy ? "Hourglass" : "DefaultCursor"); }
+  void BringHostToForeground() override { calls.push_back("HostForeground"); }
+  void FocusMainWindow() override { calls.push_back("Focus"); }
+  bool IsHostReceiving() override {
+    calls.push_back("IsHostReceiving");
+    return receiving;
+  }
+  void SendHostCommand(int command) override {
+    calls.push_back("Command " + std::to_string(command));
+    if (onCommand) onCommand(command);
+  }
+  void ProcessMessages() override { calls.push_back("ProcessMessages"); }
+  void AddLogLine(const std::string& line) override { calls.push_back("Log " + line); }
+  void JumpToCurrentHistoryEntry() override { calls.push_back("Jump"); }
+  void EnableUndo(bool enable) override {
+    Add("Undo", enable);
+    undoEnabled = enable;
+  }
+  void ShowErrorMessage(int id, int help) override {
+    calls.push_back("Message " + std::to_string(id) + " help " + std::to_string(help));
+  }
+
+  Calls calls;
+  bool receiving = false;
+  bool undoEnabled = false;
+  std::function<void(int)> onCommand;
+
+ private:
+  void Add(const std::string& what, bool on) { calls.push_back(what + (on ? " on" : " off")); }
+};
+
+TEST(HostEdit, TheFrameClosesInTheOrderItOpened) {
+  RecordingPort port;
+  MailboxEditor editor(port);
+  editor.BeginHostEdit();
+  EXPECT_EQ(port.calls, (Calls{"ReceiveCancel on", "DisableButtons", "MdiWindow off", "Panel inactive", "Hourglass"}));
+  port.calls.clear();
+  editor.EndHostEdit(true);
+  EXPECT_EQ(port.calls, (Calls{"MdiWindow on", "HostForeground", "UpdateButtons", "Panel active", "DefaultCursor",
+                               "ReceiveCancel off", "Focus"}));
+  port.calls.clear();
+  editor.EndHostEdit(false);
+  EXPECT_EQ(port.calls.back(), "ReceiveCancel off");  // only a normal end takes the focus
+}
+
+TEST(HostEdit, TheScopeClosesTheFrameOnEveryWayOut) {
+  RecordingPort port;
+  MailboxEditor editor(port);
+  EXPECT_THROW(
+      {
+        HostEditScope scope(editor);
+        throw std::runtime_error("a failing tool");
+      },
+      std::runtime_error);
+  EXPECT_EQ(port.calls.back(), "ReceiveCancel off");
+  port.calls.clear();
+  {
+    HostEditScope scope(editor);
+    scope.Finish();
+  }
+  EXPECT_EQ(port.calls.back(), "Focus");
+}
+
+TEST(HostEdit, CommandsToTheHost) {
+  RecordingPort port;
+  MailboxEditor editor(port);
+  editor.SendPreEditCommand();
+  editor.ReloadHostIndex(false);
+  editor.ReloadHostIndex(true);
+  EXPECT_EQ(port.calls, (Calls{"Command 32859", "ProcessMessages", "Log IDX Reconstruct", "Command 32884",
+                               "Log MBX Reorganize", "Command 32853"}));
+}
+
+class ApplyAndUndo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mbx = tmp.path() + "InBox.mbx";
+    rbk = tmp.path() + "InBox.rbk";
+    WriteFileBytes(mbx, kOriginal);
+  }
+
+  // The rewrite of the second message's Date, as a tool makes it.
+  void Rewrite() {
+    TBeckyIdxFormat entry;
+    entry.Offset = static_cast<int32_t>(kFirst.size());
+    ASSERT_EQ(editor.RewriteMailHeader(mbx, entry, " new date", rmDate), 0);
+  }
+  void AppendMail() {
+    std::FILE* f = fs::Open(mbx, "ab");
+    std::fputs(kArrived.c_str(), f);
+    std::fclose(f);
+  }
+
+  const std::string kFirst = "From: a\r\nDate: one\r\n\r\nBody one.\r\n";
+  const std::string kOriginal = kFirst + "From: b\r\nDate: two\r\n\r\nBody two.\r\n";
+  const std::string kChanged = kFirst + "From: b\r\nDate: new date\r\n\r\nBody two.\r\n";
+  const std::string kArrived = "From: c\r\n\r\nA new mail.\r\n";
+  TempFolder tmp;
+  std::string mbx, rbk;
+  RecordingPort port;
+  MailboxEditor editor{port};
+};
+
+TEST_F(ApplyAndUndo, ApplyExchangesAndAbandonExchangesBack) {
+  Rewrite();
+  EXPECT_EQ(editor.ApplyRewrite(mbx, IDS_DATE_RECEIVING), ApplyResult::kExchanged);
+  EXPECT_EQ(port.calls, (Calls{"Undo on", "IsHostReceiving"}));
+  EXPECT_EQ(editor.UndoMailbox(), mbx);
+  EXPECT_EQ(ReadFileBytes(mbx), kChanged);
+  EXPECT_EQ(ReadFileBytes(rbk), kOriginal);
+
+  port.calls.clear();
+  editor.AbandonChange();
+  EXPECT_EQ(port.calls, (Calls{"Log IDX Reconstruct", "Command 32884", "Jump", "Undo off"}));
+  EXPECT_EQ(ReadFileBytes(mbx), kOriginal);
+  EXPECT_EQ(ReadFileBytes(rbk), kChanged);  // the corrected text stays in the backup
+}
+
+TEST_F(ApplyAndUndo, WhileTheHostReceivesTheChangeWaitsForUndo) {
+  Rewrite();
+  port.receiving = true;
+  EXPECT_EQ(editor.ApplyRewrite(mbx, IDS_DATE_RECEIVING), ApplyResult::kHostReceiving);
+  EXPECT_EQ(port.calls, (Calls{"Undo on", "IsHostReceiving", "Message 65291 help 40"}));
+  EXPECT_EQ(ReadFileBytes(mbx), kOriginal);
+  EXPECT_TRUE(port.undoEnabled);
+
+  port.calls.clear();
+  editor.RepairMbxPopupClick();  // no receiving check, no question
+  EXPECT_EQ(port.calls, (Calls{"Log IDX Reconstruct", "Command 32884", "Jump", "Undo off"}));
+  EXPECT_EQ(ReadFileBytes(mbx), kChanged);
+}
+
+TEST_F(ApplyAndUndo, MailTheHostAddedIsNeverExchangedAway) {
+  // After the exchange, new mail arrives in the folder; undoing would put it out of sight in the backup.
+  Rewrite();
+  ASSERT_EQ(editor.ApplyRewrite(mbx, IDS_DATE_RECEIVING), ApplyResult::kExchanged);
+  AppendMail();
+  port.calls.clear();
+  editor.RepairMbxPopupClick();
+  EXPECT_EQ(port.calls,
+            (Calls{"Message 65284 help 0", "Log IDX Reconstruct", "Command 32884", "Jump", "Undo off"}));
+  EXPECT_EQ(ReadFileBytes(mbx), kChanged + kArrived);
+  EXPECT_EQ(ReadFileBytes(rbk), kOriginal);
+
+  // The same while the change waited for the host to finish receiving.
+  WriteFileBytes(mbx, kOriginal);
+  Rewrite();
+  port.receiving = true;
+  ASSERT_EQ(editor.ApplyRewrite(mbx, IDS_DATE_RECEIVING), ApplyResult::kHostReceiving);
+  AppendMail();
+  editor.RepairMbxPopupClick();
+  EXPECT_EQ(ReadFileBytes(mbx), kOriginal + kArrived);
+}
+
+TEST_F(ApplyAndUndo, WhatTheHostDoesOnOurOwnCommandsDoesNotBlockTheAbandon) {
+  // Reorganizing rewrites the mailbox (here: the host writes it anew, a little larger).
+  port.onCommand = [&](int command) {
+    if (command == kHostCmdReorganize) WriteFileBytes(mbx, kChanged + "\r\n");
+  };
+  Rewrite();
+  ASSERT_EQ(editor.ApplyRewrite(mbx, IDS_DATE_RECEIVING), ApplyResult::kExchanged);
+  editor.ReloadHostIndex(false);
+  editor.ReloadHostIndex(true);
+  port.calls.clear();
+  editor.AbandonChange();
+  EXPECT_EQ(port.calls, (Calls{"Log IDX Reconstruct", "Command 32884", "Jump", "Undo off"}));
+  EXPECT_EQ(ReadFileBytes(mbx), kOriginal);
+}
+
+TEST_F(ApplyAndUndo, AnExchangeThatCannotBeMadeIsReported) {
+  Rewrite();
+  WriteFileBytes(tmp.path() + "InBox.tmpmbx", "left over");
+  EXPECT_EQ(editor.ApplyRewrite(mbx, IDS_THREAD_RECEIVING), ApplyResult::kNotExchanged);
+  EXPECT_EQ(port.calls.back(), "Message 65284 help 0");
+  EXPECT_EQ(ReadFileBytes(mbx), kOriginal);
+  EXPECT_EQ(ReadFileBytes(rbk), kChanged);
+}
+
+TEST_F(ApplyAndUndo, AFailedRewriteShowsTheEnginesMessage) {
+  class NoDisk final : public MailboxStorage {
+   public:
+    std::unique_ptr<ByteSource> OpenRead(const std::string& path) override {
+      return FileMailboxStorage().OpenRead(path);
+    }
+    std::unique_ptr<ByteSink> Create(const std::string&) override {
+      class Full final : public ByteSink {
+        bool Write(const char*, size_t) override { return false; }
+        bool Finish() override { return true; }
+      };
+      return std::make_unique<Full>();
+    }
+  } storage;
+  editor.SetStorage(&storage);
+  TBeckyIdxFormat entry;
+  EXPECT_EQ(editor.RewriteMailHeader(mbx, entry, "x", rmDate), -1);
+  EXPECT_EQ(port.calls, (Calls{"Message 65284 help 0"}));
+}
+
+}  // namespace
+}  // namespace retracer
