@@ -86,6 +86,7 @@ MailboxStorage& FileMailboxStorage() {
 
 size_t MemorySource::Read(char* data, size_t n) {
   const size_t got = std::min(n, data_.size() - pos_);
+  if (got == 0) return 0;
   std::memcpy(data, data_.data() + pos_, got);
   pos_ += got;
   return got;
