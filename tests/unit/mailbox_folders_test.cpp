@@ -20,6 +20,7 @@ std::string Users(int n) { return std::string(kHostUsersKey) + "\\" + std::to_st
 class DataFolders : public ::testing::Test {
  protected:
   void SetUp() override {
+    before = &SystemCodePage();
     SetSystemCodePage(AnsiCodePage::Cp932());
     reg.SetString(Users(0), "Account", "Mail\\Main");
     reg.SetDword(Users(0), "MailDirNo", 3);
@@ -35,8 +36,9 @@ class DataFolders : public ::testing::Test {
     reg.SetString(Users(19), "Account", "Last");
     reg.SetString(Users(20), "Account", "Beyond");
   }
-  void TearDown() override { SetSystemCodePage(AnsiCodePage::Cp1252()); }
+  void TearDown() override { SetSystemCodePage(*before); }
 
+  const AnsiCodePage* before = nullptr;
   FakeRegistry reg;
 };
 

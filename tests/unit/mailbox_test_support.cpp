@@ -1,6 +1,8 @@
 // Helpers of the mailbox tests.
 #include "tests/unit/mailbox_test_support.h"
 
+#include <gtest/gtest.h>
+
 #ifdef _WIN32
 #include <direct.h>
 #include <io.h>
@@ -18,9 +20,23 @@
 #include "core/file_ops.h"
 #include "core/text.h"
 #include "mailbox/file_stamp.h"
+#ifdef _WIN32
+#include "core/code_page_win.h"
+#endif
 
 namespace retracer::testing {
 namespace {
+
+#ifdef _WIN32
+// Under Windows the text rules follow the system's code page, as in the program (932 under a Japanese
+// locale, which the second run of these tests chooses).
+class SystemCodePageEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override { InstallSystemCodePage(); }
+};
+[[maybe_unused]] ::testing::Environment* const kCodePage =
+    ::testing::AddGlobalTestEnvironment(new SystemCodePageEnvironment);
+#endif
 
 #ifndef _WIN32
 std::string Native(const std::string& path) {
