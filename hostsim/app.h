@@ -1,0 +1,179 @@
+// The stand-in host's windows and behaviour: the main frame with its two toolbars, the MDI child that holds
+// the folder tree, the mail list, the header pane and the message text, its menu commands and mail-check
+// timer, the Preferences dialog, the search window and the transfer's socket sink window.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostsim/store.h"
+#include "hostsim/texts.h"
+
+namespace hostsim {
+
+// Menu command identifiers of the main window.
+enum : int {
+  kCmdUnreadJump = 128,
+  kCmdReorganise = 32853,
+  kCmdPreEdit = 32859,
+  kCmdRebuildIndex = 32884,
+  kCmdPreferences = 42774,
+  kCmdCheckMail = 40001,  // posted by the mail-check timer while the choice is Every
+  kCmdExit = 40002,
+  kCmdSearch = 40003,
+  kCmdWrite = 40004,
+  kCmdSend = 40005,
+};
+
+// The controls that can be left out at start and added later through the control channel.
+enum class Control { None, Tree, List, Toolbars, MailInfo, Mdi, Labels, SubjectLabel };
+bool ParseControl(const std::string& name, Control* out);
+
+struct Options {
+  std::string dataDir;
+  bool japanese = false;
+  Control missing = Control::None;
+  UINT checkIntervalMs = 1000;
+  int x = 40, y = 40, width = 1000, height = 700;
+};
+
+class App {
+ public:
+  App(Options options, Texts texts);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Reads the data folder, writes the registry and the indexes, creates the windows and shows the first
+  // folder; false with `error` set when that fails.
+  bool Start(std::string* error);
+  int Run();
+
+  // What the control channel reads and does (channel.cpp).
+  std::string HandleRequest(const std::string& request, bool* ok);
+
+  // Window procedures (public for the classes' registration).
+  LRESULT FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT ChildMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT SearchMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  INT_PTR PreferencesMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+ private:
+  struct Node {
+    Account* account = nullptr;
+    Folder* folder = nullptr;  // null for a top-level item
+    HTREEITEM item = nullptr;
+  };
+  struct CommandEvent {
+    int id;
+    const char* via;  // "sent" (from another thread), "posted" (from this thread's queue) or "local"
+    bool ctrl;
+  };
+  struct KeyEvent {
+    UINT message;
+    WPARAM vk;
+    std::string target;
+  };
+
+  // Windows.
+  bool CreateFrame();
+  void CreateToolbars();
+  void CreateMdiChild();
+  void CreateChildControls(HWND child);
+  bool AddControl(Control c);
+  void LayoutFrame();
+  void LayoutChild();
+  HWND MakeStatic(const std::string& text, int id);
+
+  // Folders and mails.
+  void BuildTree();
+  void InsertFolders(HTREEITEM parent, Account* account, std::vector<std::unique_ptr<Folder>>& folders);
+  void OnTreeSelection(HTREEITEM item);
+  void OpenMailbox(Account* account);
+  Folder* FirstFolder(Account* account);
+  HTREEITEM FindItemOfFolder(const Folder* folder) const;
+  HTREEITEM FindItemByPath(const std::string& path) const;
+  std::string PathOfItem(HTREEITEM item) const;
+  void FillList();
+  std::vector<size_t> DisplayOrder() const;
+  void SortList(int column, bool ascending);
+  Mail* MailOfRow(int row);
+  Mail* MailOfItemData(LPARAM data);
+  int FocusedRow() const;
+  void FocusRow(int row);
+  void ShowMail(int row);
+  void ClearHeader();
+  void OnListNotify(NMHDR* header, LRESULT* result);
+  void RecordCommand(int id, bool posted);
+  void OnCommand(int id);
+  void UnreadJump();
+  void RebuildShown();
+  void ReorganiseShown();
+  bool DeleteRow(int row);
+
+  // Other windows.
+  void OpenPreferences();
+  void ShowPreferencesPage(int page);
+  void StartTransfer(UINT durationMs);
+  void StopTransfer();
+  void OpenSearch(const std::string& text);
+  void CloseSearch();
+  void RecordKey(const MSG& msg);
+  std::string RoleOf(HWND hwnd) const;
+
+  // Channel helpers.
+  std::string StateReply();
+  std::string RowsReply();
+  std::string TreeReply();
+  std::string WindowsReply();
+  std::string MemoryReply();
+  std::string ScreenRect(HWND hwnd, RECT r) const;
+
+  Options options_;
+  Texts texts_;
+  UINT codePage_;
+  std::unique_ptr<Store> store_;
+  HINSTANCE instance_;
+  HFONT font_ = nullptr;
+  HMENU menu_ = nullptr;
+
+  HWND frame_ = nullptr, toolbar1_ = nullptr, toolbar2_ = nullptr, mdiClient_ = nullptr, mdiChild_ = nullptr;
+  HWND tree_ = nullptr, list_ = nullptr, dateLabel_ = nullptr, subjectLabel_ = nullptr, fromLabel_ = nullptr;
+  HWND infoButton_ = nullptr, body_ = nullptr;
+  HWND sink_ = nullptr, search_ = nullptr, searchList_ = nullptr, preferences_ = nullptr, control_ = nullptr;
+  HWND tab_ = nullptr;
+  std::vector<HWND> pages_[4];
+  bool pageCreated_[4] = {};
+  int page_ = 0;
+  bool preferencesPending_ = false;
+
+  std::vector<Account*> rootOrder_;  // the open mailbox first
+  Account* openAccount_ = nullptr;
+  Account* pendingOpen_ = nullptr;
+  Account* shownAccount_ = nullptr;
+  Folder* shownFolder_ = nullptr;
+  std::vector<Node> nodes_;  // tree item data are indexes into this
+  bool rebuildingTree_ = false;
+  LPARAM itemDataCounter_ = 0;
+  std::map<LPARAM, size_t> mailOfItemData_;
+  int sortColumn_ = 0;  // 0: file order
+  bool sortAscending_ = true;
+  std::string dispText_;
+
+  bool checkEvery_ = true;
+  int preferencesOpened_ = 0;
+  int preferencesAccepted_ = 0;
+  long timerTicks_ = 0;
+  std::map<int, long> commandCounts_;
+  std::vector<CommandEvent> commandLog_;
+  std::vector<KeyEvent> keyLog_;
+  bool dispatchingQueued_ = false;
+  int transfers_ = 0;
+};
+
+}  // namespace hostsim

@@ -1,0 +1,64 @@
+// The stand-in's control channel: how a test asks the stand-in for its state and has it act, without going
+// through the program under test.
+//
+// Transport. The stand-in owns a message-only window (parent HWND_MESSAGE) of class "HostSimControl" on its
+// user-interface thread. A request is WM_COPYDATA sent to it: wParam the requester's window, dwData
+// kChannelTag, the data the request text (no terminating zero needed). The stand-in handles it on its own
+// thread, in order with its other messages, then sends the reply text back to the requester's window as
+// WM_COPYDATA with the same tag before it returns. The result of the request's SendMessage is 1 when the
+// request was carried out, 2 when it was refused (the reply then says why), 0 when it was not understood.
+// The texts are bytes of the host's code page (CP932 in a Japanese stand-in); replies use "\n" line ends.
+//
+// Requests (words separated by one blank; a last <path> or <text> argument may contain blanks):
+//   state                    key=value lines: folder (the selected tree item as "\label\label..."),
+//                            focused (row, -1 none), rows, date_label, subject_label, from_label,
+//                            check (every|never), transfer (0|1), transfers (started so far), search (0|1),
+//                            preferences (0|1 open), preferences_opened, preferences_accepted, ticks (of the
+//                            mail-check timer), open_mailbox, first_root, mdi_enabled, main_visible,
+//                            main_iconic, main_rect (left top right bottom), gate_visible, code_page,
+//                            japanese, sort (column asc|desc), last_error
+//   rows                     one line per list row: index, item data, subject, date, size, from, flags
+//                            (r read, s selected, f focused), separated by tabs
+//   tree                     one line per tree item in tree order: its path, then a tab and "s" when selected
+//   commands                 one line per command id received by the main window: id, tab, count
+//   commandlog               the commands in order: id, via (sent = from another thread, posted = taken from
+//                            the main loop's queue, local = anything else), ctrl (1 when Ctrl was held)
+//   keys                     key messages taken from the queue, in order: down|up|sysdown|sysup, virtual key,
+//                            window (main, tree, list, body, toolbar, search, preferences, other)
+//   clear                    forgets command counts, the command and key logs and the timer ticks
+//   windows                  role=handle lines (decimal) of the main window and its controls
+//   memory                   private_bytes and private_regions committed in the stand-in's address space
+//   treerect <path>          screen rectangle "left top right bottom" of a tree item's label (scrolled into
+//                            view first)
+//   rowrect <row>            screen rectangle of a list row's subject cell (scrolled into view first)
+//   select <path>            selects a tree item (as a program would, not a click)
+//   focus <row>              selects and focuses a list row
+//   sort <column> asc|desc   sorts the list by a column (0 file order, 1 subject, 2 from, 3 date, 4 size)
+//   delete <row>             moves the row's mail to its account's Trash (removes it from the Trash itself)
+//   transfer start [ms]      starts a simulated transfer (its "Socket Notification Sink" window), for ms
+//                            milliseconds or until stopped
+//   transfer stop
+//   search open [text]       opens the search window (titled "Search Result" / its Japanese title) listing
+//                            the shown folder's mails whose subject contains text
+//   search close
+//   window minimize|restore|maximize|close
+//   window move <x> <y> <width> <height>
+//   gate show|hide           shows or hides the second (last) toolbar
+//   add <control>            adds a control left out with /missing: tree, list, toolbar, mailinfo, mdi (enables
+//                            the MDI child), labels, subjectlabel
+//   check every|never        sets the mail-check choice without the dialog
+#pragma once
+
+#include <windows.h>
+
+namespace hostsim {
+
+class App;
+
+inline constexpr ULONG_PTR kChannelTag = 0x31534D48;  // "HMS1"
+inline constexpr char kChannelClass[] = "HostSimControl";
+
+// Creates the channel's window for `app`; null when it cannot be made.
+HWND CreateControlChannel(App* app, HINSTANCE instance);
+
+}  // namespace hostsim
