@@ -30,6 +30,41 @@ constexpr uint32_t kAltLeft = 0x100 | VK_LEFT;
 
 HWND Wnd(uint32_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
 
+void MoveMouse(int x, int y) {
+  const int w = GetSystemMetrics(SM_CXSCREEN) - 1, h = GetSystemMetrics(SM_CYSCREEN) - 1;
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = x * 65535 / w;
+  in.mi.dy = y * 65535 / h;
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in, sizeof in);
+  Sleep(20);
+}
+
+// One notch of the wheel towards the user, with the cursor over the centre of `over`.
+void WheelOver(HWND over) {
+  RECT r;
+  GetWindowRect(over, &r);
+  MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+  in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  SendInput(1, &in, sizeof in);
+  Sleep(20);
+}
+
+constexpr uint32_t kWheelDownWParam = static_cast<uint32_t>(MAKEWPARAM(0, -WHEEL_DELTA));
+
+// Position of `a` above `b` in the z-order of top-level windows.
+bool Above(HWND a, HWND b) {
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h == a) return true;
+    if (h == b) return false;
+  }
+  return false;
+}
+
 bool IsKeyMessage(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
 bool IsKeyUp(UINT m) { return m == WM_KEYUP || m == WM_SYSKEYUP; }
 
@@ -185,6 +220,292 @@ TEST_F(HookBehaviour, ABoundKeyInTheMainWindowIsReportedTwiceAndWithheld) {
   EXPECT_EQ(reports[3], kAltLeft);
   EXPECT_EQ(reports[4], kKeyReleased);
   EXPECT_EQ(reports[5] & 0xFF, static_cast<uint32_t>(VK_MENU));
+}
+
+
+TEST_F(HookBehaviour, AnotherProgramInFrontGetsTheKeysUntouched) {
+  OtherProgram other;
+  ASSERT_TRUE(e2e::BringToFront(other.hwnd()));
+  ASSERT_TRUE(PressAltLeft(&other));
+  EXPECT_TRUE(HasKey(other.keys, VK_LEFT, false));
+  EXPECT_TRUE(HasKey(other.keys, VK_LEFT, true));
+  EXPECT_TRUE(notify_.With(hnKey).empty()) << Describe(notify_.notes());
+  EXPECT_TRUE(TakenKeys().empty());
+}
+
+// Which window of the host in front opens the key watch: the main window (above) and the search window, whose
+// title may carry more than the words; any other window of the host leaves the keys alone.
+TEST_F(HookBehaviour, TheKeyWatchFollowsTheHostWindowInFront) {
+  const std::string ja = retracer::kJaSearchResult;
+  const struct {
+    std::string title;
+    bool watched;
+  } cases[] = {
+      {"Search Result", true},
+      {"12 mails - Search Result", true},
+      {ja, true},
+      {ja + " (3)", true},
+      {"Compose", false},
+      {"Search", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    HWND window = OpenTargetWindow(c.title);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(e2e::BringToFront(window));
+    ASSERT_TRUE(Fence());
+    notify_.Clear();
+    const LONG before = state_->takenCount;
+    ASSERT_TRUE(PressAltLeft());
+
+    std::vector<std::pair<UINT, WPARAM>> keys;
+    for (LONG i = before; i < state_->takenCount; ++i)
+      if (IsKeyMessage(state_->taken[i].message)) keys.emplace_back(state_->taken[i].message, state_->taken[i].wParam);
+    const std::vector<uint32_t> reports = notify_.With(hnKey);
+    EXPECT_TRUE(HasKey(keys, VK_MENU, true));
+    if (c.watched) {
+      EXPECT_FALSE(HasKey(keys, VK_LEFT, false));
+      EXPECT_FALSE(HasKey(keys, VK_LEFT, true));
+      EXPECT_EQ(std::count(reports.begin(), reports.end(), kKeyReleased), 1) << Describe(notify_.notes());
+    } else {
+      EXPECT_TRUE(HasKey(keys, VK_LEFT, false));
+      EXPECT_TRUE(HasKey(keys, VK_LEFT, true));
+      EXPECT_TRUE(reports.empty()) << Describe(notify_.notes());
+    }
+  }
+}
+
+TEST_F(HookBehaviour, WhileTheKeyGateIsShownNoKeyIsWatched) {
+  Command(opShowKeyGate, 1);
+  ASSERT_TRUE(PressAltLeft());
+  const auto keys = TakenKeys();
+  EXPECT_TRUE(HasKey(keys, VK_LEFT, false));
+  EXPECT_TRUE(HasKey(keys, VK_LEFT, true));
+  EXPECT_TRUE(notify_.With(hnKey).empty()) << Describe(notify_.notes());
+
+  Command(opShowKeyGate, 0);
+  ASSERT_TRUE(PressAltLeft());
+  EXPECT_EQ(notify_.With(hnKey).size(), 6u) << Describe(notify_.notes());
+}
+
+// Messages the host's thread takes for its folder tree, mail list and main window are reported in order while
+// the reports are on; with them off nothing is reported, but the wheel and the receive cancel still work.
+TEST_F(HookBehaviour, MessagesOfTheHostWindowsAreReportedWhileEnabled) {
+  auto postAll = [&] {
+    PostMessageA(tree_, WM_USER + 1, 0, 0);
+    PostMessageA(list_, WM_USER + 2, 0, 0);
+    PostMessageA(main_, WM_USER + 3, 77, 0);
+    PostMessageA(gate_, WM_USER + 4, 0, 0);
+    return Fence();
+  };
+  ASSERT_TRUE(postAll());
+  std::vector<Note> reported;
+  for (const Note& n : notify_.notes())
+    if (n.l == WM_USER + 1 || n.l == WM_USER + 2 || n.w == WM_USER + 3 || n.l == WM_USER + 4) reported.push_back(n);
+  EXPECT_EQ(reported, (std::vector<Note>{{hnTreeMessage, WM_USER + 1}, {hnListMessage, WM_USER + 2}, {WM_USER + 3, 77}}))
+      << Describe(notify_.notes());
+
+  ASSERT_TRUE(api_.ChangeHookEnable(false));
+  ASSERT_TRUE(api_.ChangeBeckyReceiveCancel(true));
+  ASSERT_TRUE(api_.ChangeMouseWheel(true));
+  ASSERT_TRUE(Fence());
+  notify_.Clear();
+  ASSERT_TRUE(postAll());
+  const LONG cancelled = state_->cancelledCommands;
+  PostMessageA(main_, WM_COMMAND, kPostedCommand, 0);
+  ASSERT_TRUE(Fence());
+  EXPECT_EQ(state_->cancelledCommands, cancelled + 1);
+  const LRESULT top = SendMessageA(list_, LVM_GETTOPINDEX, 0, 0);
+  WheelOver(list_);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return SendMessageA(list_, LVM_GETTOPINDEX, 0, 0) > top; }));
+  ASSERT_TRUE(Fence());
+  EXPECT_TRUE(notify_.notes().empty()) << Describe(notify_.notes());
+}
+
+TEST_F(HookBehaviour, ReceiveCancelDropsQueuedTimersAndCommandsButNotSentOnes) {
+  ASSERT_NE(Command(opStartTimer), 0);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return state_->timerTicks >= 3; }));
+  PostMessageA(main_, WM_COMMAND, kPostedCommand, 0);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return state_->postedCommands == 1; }));
+
+  ASSERT_TRUE(api_.ChangeBeckyReceiveCancel(true));
+  ASSERT_TRUE(Fence());  // no tick taken before the change is still on its way
+  const LONG ticks = state_->timerTicks, cancelledTicks = state_->cancelledTicks;
+  const LONG cancelledCommands = state_->cancelledCommands;
+  for (int i = 0; i < 3; ++i) PostMessageA(main_, WM_COMMAND, kPostedCommand, 0);
+  // The timer keeps firing and the commands arrive, but the target's thread only gets WM_NULL in their place.
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    return state_->cancelledTicks >= cancelledTicks + 5 && state_->cancelledCommands == cancelledCommands + 3;
+  }));
+  EXPECT_EQ(state_->timerTicks, ticks);
+  EXPECT_EQ(state_->postedCommands, 1);
+  SendMessageA(main_, WM_COMMAND, kSentCommand, 0);
+  EXPECT_EQ(state_->sentCommands, 1);
+
+  ASSERT_TRUE(api_.ChangeBeckyReceiveCancel(false));
+  PostMessageA(main_, WM_COMMAND, kPostedCommand, 0);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return state_->timerTicks > ticks && state_->postedCommands == 2; }));
+}
+
+// A wheel turned over a window goes to that window (Wine, like later Windows, already delivers it there); the
+// redirection matters for a wheel message queued for the window with the focus, which older Windows sends.
+// Such a message, put in the queue here, carries the cursor position of the moment it is taken.
+TEST_F(HookBehaviour, WheelMessagesGoToTheHostWindowUnderTheCursorOrNowhere) {
+  OtherProgram other;
+  ASSERT_TRUE(e2e::BringToFront(main_));
+  Command(opFocus, roleTree);
+  enum Receiver { kList, kTree, kNobody };
+  const struct {
+    bool redirect;
+    bool overOtherProgram;
+    Receiver receiver;
+  } cases[] = {
+      {true, false, kList},
+      {true, true, kNobody},
+      {false, false, kTree},
+      {false, true, kTree},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "redirect " << c.redirect << ", over other program " << c.overOtherProgram);
+    ASSERT_TRUE(api_.ChangeMouseWheel(c.redirect));
+    RECT r;
+    GetWindowRect(c.overOtherProgram ? other.hwnd() : list_, &r);
+    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_TRUE(Fence());
+    notify_.Clear();
+    const LRESULT top = SendMessageA(list_, LVM_GETTOPINDEX, 0, 0);
+    const LONG before = state_->takenCount;
+    PostMessageA(tree_, WM_MOUSEWHEEL, kWheelDownWParam, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_TRUE(Fence());
+
+    std::vector<TakenMessage> taken;
+    for (LONG i = before; i < state_->takenCount; ++i)
+      if (state_->taken[i].wParam == kWheelDownWParam) taken.push_back(state_->taken[i]);
+    ASSERT_EQ(taken.size(), 1u);
+    switch (c.receiver) {
+      case kList:
+        EXPECT_EQ(taken[0].message, static_cast<UINT>(WM_MOUSEWHEEL));
+        EXPECT_EQ(Wnd(taken[0].window), list_);
+        EXPECT_TRUE(e2e::WaitUntil([&] { return SendMessageA(list_, LVM_GETTOPINDEX, 0, 0) > top; }));
+        EXPECT_TRUE(notify_.Has(hnListMessage, WM_MOUSEWHEEL)) << Describe(notify_.notes());
+        break;
+      case kTree:
+        EXPECT_EQ(taken[0].message, static_cast<UINT>(WM_MOUSEWHEEL));
+        EXPECT_EQ(Wnd(taken[0].window), tree_);
+        EXPECT_EQ(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0), top);
+        EXPECT_TRUE(notify_.Has(hnTreeMessage, WM_MOUSEWHEEL)) << Describe(notify_.notes());
+        break;
+      case kNobody:
+        EXPECT_EQ(taken[0].message, static_cast<UINT>(WM_NULL));
+        EXPECT_EQ(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0), top);
+        EXPECT_FALSE(notify_.Has(hnTreeMessage, WM_MOUSEWHEEL)) << Describe(notify_.notes());
+        EXPECT_FALSE(notify_.Has(hnListMessage, WM_MOUSEWHEEL)) << Describe(notify_.notes());
+        break;
+    }
+  }
+
+  // And a real wheel over the list, redirected to where it already was, is reported as the list's.
+  ASSERT_TRUE(api_.ChangeMouseWheel(true));
+  notify_.Clear();
+  const LRESULT top = SendMessageA(list_, LVM_GETTOPINDEX, 0, 0);
+  WheelOver(list_);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return SendMessageA(list_, LVM_GETTOPINDEX, 0, 0) > top; }));
+  ASSERT_TRUE(Fence());
+  EXPECT_TRUE(notify_.Has(hnListMessage, WM_MOUSEWHEEL)) << Describe(notify_.notes());
+  EXPECT_EQ(other.wheels, 0);
+}
+
+// The life of the host's main window: minimised, restored, moved (here with the keyboard: Wine without a window
+// manager draws no caption to drag), and closing, which shows as its folder tree being destroyed.
+TEST_F(HookBehaviour, TheMainWindowsLifeIsReportedAsHostEvents) {
+  auto events = [&] {
+    std::vector<uint32_t> out;
+    for (uint32_t l : notify_.With(hnHostEvent))
+      if (l != overhear::kHostActivated) out.push_back(l);
+    return out;
+  };
+  const struct {
+    int show;
+    uint32_t event;
+  } shows[] = {
+      {SW_MINIMIZE, overhear::kHostHidden},   {SW_RESTORE, overhear::kHostShown},
+      {SW_SHOWMINNOACTIVE, overhear::kHostHidden}, {SW_MAXIMIZE, overhear::kHostShown},
+  };
+  for (const auto& s : shows) {
+    SCOPED_TRACE(s.show);
+    notify_.Clear();
+    Command(opShowMain, s.show);
+    ASSERT_TRUE(Fence());
+    EXPECT_EQ(events(), std::vector<uint32_t>{s.event}) << Describe(notify_.notes());
+  }
+  Command(opShowMain, SW_RESTORE);
+  ASSERT_TRUE(e2e::BringToFront(main_));
+
+  RECT before, after;
+  GetWindowRect(main_, &before);
+  ASSERT_TRUE(Fence());
+  notify_.Clear();
+  PostMessageA(main_, WM_SYSCOMMAND, SC_MOVE, 0);
+  ASSERT_TRUE(Fence());
+  e2e::KeyDown(VK_RIGHT);
+  e2e::KeyUp(VK_RIGHT);
+  e2e::KeyDown(VK_RETURN);
+  e2e::KeyUp(VK_RETURN);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return GetWindowRect(main_, &after) && after.left != before.left; }));
+  ASSERT_TRUE(Fence());
+  EXPECT_EQ(events(), std::vector<uint32_t>{overhear::kHostMoveSize}) << Describe(notify_.notes());
+
+  notify_.Clear();
+  Command(opDestroyTree);
+  ASSERT_TRUE(Fence());
+  EXPECT_EQ(events(), std::vector<uint32_t>{overhear::kHostClosing}) << Describe(notify_.notes());
+}
+
+// Activation and focus of the main window are reported; Retracer's window is raised (without being activated)
+// only when the main window itself or the Japanese search window is in front at that moment.
+TEST_F(HookBehaviour, ActivatingTheMainWindowRaisesRetracersWindowOnlyFromTheMainOrJapaneseSearchWindow) {
+  const struct {
+    const char* front;  // the target's extra window in front, titled so; nullptr: the main window itself
+    bool raised;
+  } cases[] = {
+      {nullptr, true},
+      {retracer::kJaSearchResult, true},
+      {"Search Result", false},
+      {"Compose", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.front ? c.front : "main window");
+    HWND front = c.front ? OpenTargetWindow(c.front) : main_;
+    ASSERT_TRUE(e2e::BringToFront(front));
+    SetWindowPos(notify_.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(Fence());
+    notify_.Clear();
+    notify_.ClearRaised();
+
+    Command(opFocus, roleMain);  // from the extra window this activates the main window first
+    ASSERT_TRUE(Fence());
+    EXPECT_EQ(GetForegroundWindow(), main_);
+    EXPECT_FALSE(notify_.With(hnHostEvent).empty()) << Describe(notify_.notes());
+    for (uint32_t l : notify_.With(hnHostEvent)) EXPECT_EQ(l, overhear::kHostActivated);
+    EXPECT_EQ(notify_.raised() > 0, c.raised);
+    if (c.raised) {
+      EXPECT_TRUE(Above(notify_.hwnd(), main_));
+    }
+  }
+}
+
+// The raise is asynchronous: the host's thread does not wait for Retracer's, even when that one is busy.
+TEST_F(HookBehaviour, TheHostDoesNotWaitForABusyRetracer) {
+  ASSERT_TRUE(e2e::BringToFront(OpenTargetWindow(retracer::kJaSearchResult)));
+  ASSERT_TRUE(Fence());
+  notify_.ClearRaised();
+  const LONG done = state_->commandsDone;
+  PostMessageA(main_, kCommandMessage, opFocus, roleMain);
+  Sleep(1000);  // this thread, playing Retracer, takes no message meanwhile
+  EXPECT_EQ(state_->commandsDone, done + 1);
+  EXPECT_LT(state_->lastCommandMs, 500);
+  ASSERT_TRUE(Fence());
+  EXPECT_GT(notify_.raised(), 0);
 }
 
 }  // namespace

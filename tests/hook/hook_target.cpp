@@ -43,17 +43,17 @@ LRESULT Command(WPARAM op, LPARAM arg) {
       ShowWindow(g_windows[roleKeyGate], arg ? SW_SHOW : SW_HIDE);
       return 0;
     case opOpenWindow:
-      if (g_windows[roleExtra]) DestroyWindow(g_windows[roleExtra]);
-      g_windows[roleExtra] = CreateWindowExA(0, "HookTargetExtra", g_state->title, WS_OVERLAPPEDWINDOW, 160, 160,
-                                             320, 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+      // One extra window, retitled on later requests: hiding or destroying a shown window costs Wine seconds
+      // without a window manager.
+      if (g_windows[roleExtra]) {
+        SetWindowTextA(g_windows[roleExtra], g_state->title);
+      } else {
+        g_windows[roleExtra] = CreateWindowExA(0, "HookTargetExtra", g_state->title, WS_OVERLAPPEDWINDOW, 160, 160,
+                                               320, 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+      }
       ShowWindow(g_windows[roleExtra], SW_SHOW);
       Publish();
       return reinterpret_cast<LRESULT>(g_windows[roleExtra]);
-    case opCloseWindow:
-      if (g_windows[roleExtra]) DestroyWindow(g_windows[roleExtra]);
-      g_windows[roleExtra] = nullptr;
-      Publish();
-      return 0;
     case opForeground:
       return SetForegroundWindow(target);
     case opSetActive:
@@ -78,8 +78,13 @@ LRESULT Command(WPARAM op, LPARAM arg) {
 
 LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case kCommandMessage:
-      return Command(wParam, lParam);
+    case kCommandMessage: {
+      const DWORD start = GetTickCount();
+      const LRESULT result = Command(wParam, lParam);
+      InterlockedExchange(&g_state->lastCommandMs, static_cast<LONG>(GetTickCount() - start));
+      InterlockedIncrement(&g_state->commandsDone);
+      return result;
+    }
     case WM_ACTIVATE:
       // Like a mail client, the main window hands the focus to its folder tree; so the main window itself never
       // receives the focus after an activation.
@@ -88,6 +93,10 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
       }
       break;
+    case kMarkerMessage:
+      // Counted here rather than in the message loop, so that a modal loop of the window (a move) counts too.
+      InterlockedIncrement(&g_state->markers);
+      return 0;
     case WM_TIMER:
       if (wParam == kTimerId) InterlockedIncrement(&g_state->timerTicks);
       return 0;
@@ -147,7 +156,6 @@ bool IsRecorded(UINT message) {
 }
 
 void Count(const MSG& msg) {
-  if (msg.message == kMarkerMessage) InterlockedIncrement(&g_state->markers);
   if (msg.message == WM_NULL && msg.wParam == kTimerId) InterlockedIncrement(&g_state->cancelledTicks);
   if (msg.message == WM_NULL && LOWORD(msg.wParam) == kPostedCommand) InterlockedIncrement(&g_state->cancelledCommands);
 }

@@ -68,6 +68,9 @@ LRESULT CALLBACK NotifyWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     self->notes_.push_back(Note{static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam)});
     return 0;
   }
+  if (self && message == WM_WINDOWPOSCHANGED &&
+      !(reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOZORDER))
+    ++self->raised_;
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 

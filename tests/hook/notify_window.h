@@ -32,6 +32,9 @@ class NotifyWindow {
   std::vector<uint32_t> With(int32_t w) const;
   bool Has(int32_t w, uint32_t l) const;
   void Clear() { notes_.clear(); }
+  // How often the window's place in the z-order was changed since the last ClearRaised.
+  int raised() const { return raised_; }
+  void ClearRaised() { raised_ = 0; }
 
   static void Pump();
 
@@ -41,6 +44,7 @@ class NotifyWindow {
   HWND hwnd_ = nullptr;
   UINT hookMessage_ = 0;
   std::vector<Note> notes_;
+  int raised_ = 0;
 };
 
 }  // namespace hooktest

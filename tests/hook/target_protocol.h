@@ -22,8 +22,7 @@ inline constexpr UINT kMarkerMessage = WM_APP + 2;
 
 enum Op : WPARAM {
   opShowKeyGate = 1,  // lParam 1 shows the key gate (a toolbar of the main window), 0 hides it
-  opOpenWindow,       // a top-level window of the target's thread titled TargetState::title (replaces the last)
-  opCloseWindow,      // destroys that window
+  opOpenWindow,       // shows a top-level window of the target's thread titled TargetState::title (one, retitled)
   opForeground,       // SetForegroundWindow on the window of role lParam
   opSetActive,        // SetActiveWindow on the window of role lParam (no change of the foreground thread)
   opShowMain,         // ShowWindow(main, lParam)
@@ -58,6 +57,8 @@ struct TargetState {
   volatile LONG cancelledCommands;  // WM_NULL in its place
   volatile LONG sentCommands;       // kSentCommand received by the window procedure
   volatile LONG markers;
+  volatile LONG commandsDone;   // commands handled
+  volatile LONG lastCommandMs;  // how long the last command took: a hook that waited shows here
   volatile LONG takenCount;
   TakenMessage taken[kMaxTaken];
   char title[256];  // the title of the next opOpenWindow, in the target's ANSI code page
