@@ -508,5 +508,29 @@ TEST_F(HookBehaviour, TheHostDoesNotWaitForABusyRetracer) {
   EXPECT_GT(notify_.raised(), 0);
 }
 
+// The readers' lock held elsewhere for good (a hung or hostile process) costs the host a short wait per event,
+// never a hang: the events pass on untouched, and the watch comes back once the lock is free.
+TEST_F(HookBehaviour, ALockHeldElsewhereNeverHangsTheHost) {
+  HANDLE lock = CreateMutexA(nullptr, TRUE, "OverhearUniqueMutex");
+  ASSERT_NE(lock, nullptr);
+  ASSERT_EQ(WaitForSingleObject(lock, 0), WAIT_OBJECT_0);  // owned, whoever created it
+
+  ASSERT_TRUE(PressAltLeft());
+  const auto keys = TakenKeys();
+  EXPECT_TRUE(HasKey(keys, VK_LEFT, false));
+  EXPECT_TRUE(HasKey(keys, VK_LEFT, true));
+  EXPECT_TRUE(notify_.With(hnKey).empty()) << Describe(notify_.notes());
+  Command(opFocus, roleList);
+  EXPECT_LT(state_->lastCommandMs, 1000);
+
+  ReleaseMutex(lock);
+  ReleaseMutex(lock);
+  CloseHandle(lock);
+  ASSERT_TRUE(Fence());
+  notify_.Clear();
+  ASSERT_TRUE(PressAltLeft());
+  EXPECT_EQ(notify_.With(hnKey).size(), 6u) << Describe(notify_.notes());
+}
+
 }  // namespace
 }  // namespace hooktest

@@ -155,6 +155,34 @@ TEST_F(Exports, TheFlagSettersStoreOneByteEachAndReturnTrue) {
   for (size_t i = sizeof(TOverhearShared); i < sizeof s.bytes; ++i) ASSERT_EQ(s.bytes[i], 0) << "byte " << i;
 }
 
+// A hook that could not be installed (handle 0) does not keep UnhookDLL from removing the others.
+TEST_F(Exports, UnhookDLLRemovesTheOtherHooksWhenOneWasNeverInstalled) {
+  OwnWindows w;
+  NotifyWindow notify("notify", 0, 0, 50, 50);
+  ASSERT_TRUE(api_.InitDLL(notify.hwnd(), w.main, w.tree, w.list, w.gate));
+  const uint32_t getMsg = ReadBlock().fields.GetMsgHook;
+  const uint32_t none = 0;
+  ASSERT_TRUE(WriteBlock(offsetof(TOverhearShared, GetMsgHook), &none, sizeof none));
+
+  EXPECT_TRUE(api_.UnhookDLL());
+  // The CBT hook is gone: the folder tree's end is not reported.
+  DestroyWindow(w.tree);
+  NotifyWindow::Pump();
+  EXPECT_TRUE(notify.With(overhear::hnHostEvent).empty()) << Describe(notify.notes());
+  UnhookWindowsHookEx(reinterpret_cast<HHOOK>(static_cast<uintptr_t>(getMsg)));
+}
+
+// Without a notification window the hooks post nothing: a post to no window would land in the host's own queue.
+TEST_F(Exports, WithoutANotifyWindowNothingIsPostedToTheHostsQueue) {
+  OwnWindows w;
+  ASSERT_TRUE(api_.InitDLL(nullptr, w.main, w.tree, w.list, w.gate));
+  const UINT hookMessage = RegisterWindowMessageA("RetracerWMessage");
+  DestroyWindow(w.tree);  // a CBT event: the folder tree's end
+  MSG msg;
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, hookMessage, hookMessage, PM_REMOVE));
+  EXPECT_TRUE(api_.UnhookDLL());
+}
+
 // A process whose block cannot be created: the library warns once at load and every export still answers.
 TEST(ExportsWithoutTheBlock, WarnAtLoadAndAnswerAsDocumented) {
   e2e::Process probe(e2e::BinDir() + "HOOK_NOBLOCK_PROBE.EXE", "\"" + LibraryPath() + "\"");
