@@ -224,12 +224,12 @@ void App::CreateToolbars() {
   const auto make = [&](int id, bool visible, std::initializer_list<std::pair<int, const std::string*>> buttons,
                         std::initializer_list<int> images) {
     HWND tb = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
-                              WS_CHILD | (visible ? WS_VISIBLE : 0) | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NORESIZE |
+                              WS_CHILD | (visible ? WS_VISIBLE : 0) | TBSTYLE_FLAT | CCS_NORESIZE |
                                   CCS_NOPARENTALIGN | CCS_NODIVIDER,
                               0, 0, 0, 0, frame_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
                               nullptr);
     SendMessageA(tb, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    SendMessageA(tb, TB_LOADIMAGES, IDB_STD_SMALL_COLOR, reinterpret_cast<LPARAM>(HINST_COMMCTRL));
+    SendMessageA(tb, TB_LOADIMAGES, IDB_STD_LARGE_COLOR, reinterpret_cast<LPARAM>(HINST_COMMCTRL));
     std::vector<TBBUTTON> tbb;
     auto image = images.begin();
     for (const auto& [command, text] : buttons) {
@@ -368,8 +368,9 @@ void App::LayoutFrame() {
   int y = 0;
   for (HWND tb : {toolbar1_, toolbar2_}) {
     if (!tb || !(GetWindowLongA(tb, GWL_STYLE) & WS_VISIBLE)) continue;
-    SetWindowPos(tb, nullptr, 0, y, rc.right, 28, SWP_NOZORDER | SWP_NOACTIVATE);
-    y += 28;
+    const int height = HIWORD(SendMessageA(tb, TB_GETBUTTONSIZE, 0, 0)) + 4;
+    SetWindowPos(tb, nullptr, 0, y, rc.right, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    y += height;
   }
   if (mdiClient_) SetWindowPos(mdiClient_, nullptr, 0, y, rc.right, rc.bottom - y, SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -2,6 +2,7 @@
 //
 //   SCREENSHOT.EXE <out.bmp> [/wait <class>]... [/docked <class>] [/timeout <ms>]
 //
+// <out.bmp> "-" only waits.
 // /wait    a visible top-level window of this class must exist
 // /docked  a visible top-level window of this class should lie on the screen; waited for as long as the
 //          timeout allows, and only reported when it does not happen (the picture is taken all the same)
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     if (!e2e::WaitUntil([&] { return OnScreen(VisibleTopWindow(docked)); }, used < timeout ? timeout - used : 0, 100))
       std::fprintf(stderr, "the window of class %s is not on the screen\n", docked.c_str());
   }
+  if (out == "-") return 0;
   // Let the windows finish painting.
   e2e::WaitUntil([] { return false; }, 1000, 100);
   if (!e2e::SaveScreenshot(out)) {
