@@ -237,10 +237,11 @@ TEST_F(HookBehaviour, AnotherProgramInFrontGetsTheKeysUntouched) {
 // title may carry more than the words; any other window of the host leaves the keys alone.
 TEST_F(HookBehaviour, TheKeyWatchFollowsTheHostWindowInFront) {
   const std::string ja = retracer::kJaSearchResult;
-  const struct {
+  struct Case {
     std::string title;
     bool watched;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"Search Result", true},
       {"12 mails - Search Result", true},
       {ja, true},
@@ -248,10 +249,14 @@ TEST_F(HookBehaviour, TheKeyWatchFollowsTheHostWindowInFront) {
       {"Compose", false},
       {"Search", false},
   };
-  for (const auto& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // On a Japanese system the words must start on a character: here they begin on the second byte of "ｌ".
+  if (GetACP() == 932) all.push_back({"\x82" + ja, false});
+  for (const auto& c : all) {
     SCOPED_TRACE(c.title);
     HWND window = OpenTargetWindow(c.title);
     ASSERT_NE(window, nullptr);
+    ASSERT_EQ(e2e::WindowText(window), c.title);
     ASSERT_TRUE(e2e::BringToFront(window));
     ASSERT_TRUE(Fence());
     notify_.Clear();
