@@ -80,7 +80,7 @@ class BufferedReader {
 
   // Up to `n` bytes from the position; fewer only at the end or on an error.
   size_t Read(char* out, size_t n);
-  // Copies `n` bytes (or to the end when `n` is npos) to `sink`; false on a write error.
+  // Copies `n` bytes (fewer at the end; all that is left by default) to `sink`; false on a write error.
   bool CopyTo(ByteSink& sink, uint64_t n = UINT64_MAX);
 
   // True when no byte follows the position (reads ahead to know).
