@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -91,10 +92,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
   if (options.dataDir.empty()) return Fail("usage: HOSTSIM.EXE /data <folder> [/ja] [/missing <control>]");
 
-  hostsim::App app(options, options.japanese ? hostsim::Texts::Japanese() : hostsim::Texts::English());
-  std::string error;
-  if (!app.Start(&error)) return Fail(error);
-  // Last, so that a test that finds the channel finds everything else ready.
-  if (!hostsim::CreateControlChannel(&app, instance)) return Fail("cannot create the control channel");
-  return app.Run();
+  try {
+    hostsim::App app(options, options.japanese ? hostsim::Texts::Japanese() : hostsim::Texts::English());
+    std::string error;
+    if (!app.Start(&error)) return Fail(error);
+    // Last, so that a test that finds the channel finds everything else ready.
+    if (!hostsim::CreateControlChannel(&app, instance)) return Fail("cannot create the control channel");
+    return app.Run();
+  } catch (const std::exception& e) {
+    return Fail(std::string("stopped: ") + e.what());
+  }
 }

@@ -109,7 +109,12 @@ HostSim::HostSim(const HostSimOptions& options) {
   process_ = Process(BinDir() + "HOSTSIM.EXE", args);
   if (!process_.started()) return;
   const DWORD pid = process_.id();
-  if (WaitUntil([&] { return HostSimChannel::Find(pid) != nullptr || !process_.Running(); }, 30000))
+  // A start that fails shows its reason in a message box; no need to wait for the channel then.
+  const auto failed = [&] {
+    HWND box = FindTopWindow("#32770", "HostSim", pid);
+    return !process_.Running() || (box && IsWindowVisible(box));
+  };
+  if (WaitUntil([&] { return HostSimChannel::Find(pid) != nullptr || failed(); }, 30000))
     channel_ = std::make_unique<HostSimChannel>(pid);
 }
 

@@ -387,6 +387,15 @@ std::string ReplaceOnce(std::string s, const std::string& from, const std::strin
   return s;
 }
 
+// A UTF-8 literal as CP932 bytes.
+std::string Ja(const char* utf8) {
+  wchar_t wide[256];
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 256);
+  char out[512];
+  WideCharToMultiByte(932, 0, wide, n, out, sizeof out, nullptr, nullptr);
+  return out;
+}
+
 // ---- Tests --------------------------------------------------------------------------------------------
 
 class HostSimTest : public ::testing::Test {
@@ -717,6 +726,44 @@ TEST_F(HostSimTest, MemoryFiguresShowABufferLeftInTheProcess) {
   CloseHandle(process);
 }
 
+TEST_F(HostSimTest, AMailboxThatVanishesOrIsLockedEmptiesTheListAndKeepsTheIndex) {
+  const std::string mbx = host_.File("User0\\InBox.mbx"), idx = host_.File("User0\\InBox.idx");
+  const std::string index = ReadFileBytes(idx), mailbox = ReadFileBytes(mbx);
+  const size_t rows = host_.Rows().size();
+  ASSERT_TRUE(MoveFileA(mbx.c_str(), (mbx + ".away").c_str()));
+  ASSERT_EQ(SendMessageA(Main(), WM_COMMAND, kRebuildIndex, 0), 0);
+  EXPECT_EQ(host_.Rows().size(), 0u);
+  EXPECT_NE(host_.StateOf("last_error").find("InBox.mbx"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(idx), index) << "the index is left as it was";
+  ASSERT_TRUE(MoveFileA((mbx + ".away").c_str(), mbx.c_str()));
+  ASSERT_EQ(SendMessageA(Main(), WM_COMMAND, kRebuildIndex, 0), 0);
+  ASSERT_EQ(host_.Rows().size(), rows);
+
+  host_.Request("clear");
+  HANDLE locked = CreateFileA(mbx.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  ASSERT_EQ(SendMessageA(Main(), WM_COMMAND, kReorganise, 0), 0);
+  EXPECT_EQ(host_.Rows().size(), rows) << "nothing was read, so the list stays";
+  ASSERT_EQ(SendMessageA(Main(), WM_COMMAND, kRebuildIndex, 0), 0);
+  EXPECT_EQ(host_.Rows().size(), 0u);
+  CloseHandle(locked);
+  EXPECT_EQ(ReadFileBytes(mbx), mailbox) << "a locked mailbox is not changed";
+  EXPECT_EQ(ReadFileBytes(idx), index);
+  ASSERT_EQ(SendMessageA(Main(), WM_COMMAND, kRebuildIndex, 0), 0);
+  EXPECT_EQ(host_.Rows().size(), rows);
+}
+
+TEST(HostSimSwitch, TheJapaneseSwitchGivesCp932TextsOnAnySystem) {
+  HostSim host({"sample-en", "/ja"});
+  ASSERT_TRUE(host.ready());
+  const auto state = host.State();
+  EXPECT_EQ(state.at("folder"), "\\Main\\" + Ja("受信箱"));
+  EXPECT_EQ(state.at("subject_label"), Ja("件名："));
+  EXPECT_EQ(state.at("date_label"), Ja("送信日付："));
+  const auto paths = host.TreePaths();
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "\\Main\\" + Ja("送信箱") + "\\" + Ja("送信済")), paths.end());
+}
+
 // The set of controls as a program that attaches to the host collects it: first or last of each class.
 struct ControlSet {
   HWND tree = nullptr, list = nullptr, firstToolbar = nullptr, lastToolbar = nullptr, mailInfo = nullptr,
@@ -878,13 +925,6 @@ class HostSimJapanese : public ::testing::Test {
       if (std::getenv("HOSTSIM_EXPECT_JAPANESE")) FAIL() << "the Japanese locale did not take effect";
       GTEST_SKIP() << "needs the Japanese code page";
     }
-  }
-  static std::string Ja(const char* utf8) {
-    wchar_t wide[256];
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 256);
-    char out[512];
-    WideCharToMultiByte(932, 0, wide, n, out, sizeof out, nullptr, nullptr);
-    return out;
   }
 };
 
