@@ -753,6 +753,94 @@ TEST_F(HostSimTest, AMailboxThatVanishesOrIsLockedEmptiesTheListAndKeepsTheIndex
   EXPECT_EQ(host_.Rows().size(), rows);
 }
 
+// A buffer in another process's memory, for the control messages that carry structures and text.
+class RemoteBuffer {
+ public:
+  explicit RemoteBuffer(DWORD pid)
+      : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid)),
+        base_(process_ ? static_cast<char*>(VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT | MEM_RESERVE,
+                                                            PAGE_READWRITE))
+                       : nullptr) {}
+  ~RemoteBuffer() {
+    if (base_) VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  char* at(size_t offset) const { return base_ + offset; }
+  template <typename T>
+  void Write(const T& value) const {
+    WriteProcessMemory(process_, base_, &value, sizeof value, nullptr);
+  }
+  template <typename T>
+  T Read() const {
+    T value{};
+    ReadProcessMemory(process_, base_, &value, sizeof value, nullptr);
+    return value;
+  }
+  std::string Text(size_t offset, size_t size) const {
+    std::string bytes(size, '\0');
+    ReadProcessMemory(process_, base_ + offset, bytes.data(), size, nullptr);
+    return bytes.substr(0, bytes.find('\0'));
+  }
+  explicit operator bool() const { return base_ != nullptr; }
+
+ private:
+  HANDLE process_;
+  char* base_;
+};
+
+TEST_F(HostSimTest, TheControlsAnswerRequestsMadeThroughABufferInItsProcess) {
+  ASSERT_TRUE(host_.ClickRow(3));
+  ASSERT_TRUE(host_.WaitForState("focused", "3"));
+  const auto row = host_.Rows()[3];
+  HWND list = host_.Window("list"), tree = host_.Window("tree");
+  RemoteBuffer buffer(host_.id());
+  ASSERT_TRUE(buffer);
+  const auto subItem = [&](int index, int sub) {
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = index;
+    item.iSubItem = sub;
+    item.pszText = buffer.at(40);
+    item.cchTextMax = 256;
+    buffer.Write(item);
+    SendMessageA(list, LVM_GETITEMA, index, reinterpret_cast<LPARAM>(buffer.at(0)));
+    return buffer.Text(40, 256);
+  };
+  EXPECT_EQ(subItem(3, 1), row.subject);
+  EXPECT_EQ(subItem(3, 3), row.date);
+  EXPECT_EQ(subItem(3, 4), row.size);
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 3);
+
+  LVITEMA param{};
+  param.mask = LVIF_PARAM;
+  param.iItem = 3;
+  buffer.Write(param);
+  SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(buffer.at(0)));
+  EXPECT_EQ(buffer.Read<LVITEMA>().lParam, row.itemData);
+  LVFINDINFOA find{};
+  find.flags = LVFI_PARAM;
+  find.lParam = row.itemData;
+  buffer.Write(find);
+  EXPECT_EQ(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(buffer.at(0))), 3);
+
+  // The selected folder's label, and its parent's.
+  HTREEITEM item = TreeView_GetSelection(tree);
+  std::string path;
+  for (; item; item = TreeView_GetParent(tree, item)) {
+    TVITEMA tvi{};
+    tvi.mask = TVIF_TEXT;
+    tvi.hItem = item;
+    tvi.pszText = buffer.at(40);
+    tvi.cchTextMax = 1024;
+    buffer.Write(tvi);
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(buffer.at(0)));
+    path = "\\" + buffer.Text(40, 1024) + path;
+  }
+  EXPECT_EQ(path, "\\Main\\InBox");
+  // The header labels are plain window texts.
+  EXPECT_EQ(WindowText(host_.Window("subject_label")), "Subject: " + row.subject);
+}
+
 TEST(HostSimSwitch, TheJapaneseSwitchGivesCp932TextsOnAnySystem) {
   HostSim host({"sample-en", "/ja"});
   ASSERT_TRUE(host.ready());
