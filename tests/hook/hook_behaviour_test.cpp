@@ -233,6 +233,43 @@ TEST_F(HookBehaviour, AnotherProgramInFrontGetsTheKeysUntouched) {
   EXPECT_TRUE(TakenKeys().empty());
 }
 
+// Key codes carry Ctrl and Shift as well; every slot with the code reports (slots 7 to 15 too), and a code
+// that no slot holds is reported but reaches the host.
+TEST_F(HookBehaviour, EverySlotWithTheKeysCodeReportsIt) {
+  constexpr uint32_t kCtrlShiftRight = 0x200 | 0x400 | VK_RIGHT;
+  const uint16_t keys[16] = {kAltLeft, 0, 0, kCtrlShiftRight, 0, 0, 0, 0, 0, kCtrlShiftRight};
+  ASSERT_TRUE(api_.ChangeKeyScan(keys));
+  auto press = [&](std::initializer_list<WORD> combination) {
+    const LONG before = state_->takenCount;
+    notify_.Clear();
+    e2e::PressKeys(combination);
+    const bool done = e2e::WaitUntil([&] {
+      for (LONG i = before; i < state_->takenCount; ++i)
+        if (IsKeyUp(state_->taken[i].message) && state_->taken[i].wParam == VK_CONTROL) return true;
+      return false;
+    });
+    NotifyWindow::Pump();
+    return done;
+  };
+
+  ASSERT_TRUE(press({VK_CONTROL, VK_SHIFT, VK_RIGHT}));
+  std::vector<uint32_t> reports = notify_.With(hnKey);
+  auto first = std::find(reports.begin(), reports.end(), kCtrlShiftRight);
+  ASSERT_NE(first, reports.end()) << Describe(notify_.notes());
+  EXPECT_EQ(std::vector<uint32_t>(first, std::min(first + 6, reports.end())),
+            (std::vector<uint32_t>{kCtrlShiftRight, 3, 9, kCtrlShiftRight, 3 | kKeyReleased, 9 | kKeyReleased}))
+      << Describe(notify_.notes());
+  EXPECT_FALSE(HasKey(TakenKeys(), VK_RIGHT, false));
+
+  ASSERT_TRUE(press({VK_CONTROL, VK_RIGHT}));
+  reports = notify_.With(hnKey);
+  EXPECT_EQ(std::count(reports.begin(), reports.end(), 0x200u | VK_RIGHT), 2) << Describe(notify_.notes());
+  EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](uint32_t l) { return l < 16 || l & kKeyReleased; }), 0)
+      << Describe(notify_.notes());
+  EXPECT_TRUE(HasKey(TakenKeys(), VK_RIGHT, false));
+  EXPECT_TRUE(HasKey(TakenKeys(), VK_RIGHT, true));
+}
+
 // Which window of the host in front opens the key watch: the main window (above) and the search window, whose
 // title may carry more than the words; any other window of the host leaves the keys alone.
 TEST_F(HookBehaviour, TheKeyWatchFollowsTheHostWindowInFront) {
