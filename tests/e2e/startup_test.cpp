@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/retracer_install.h"
 
 namespace e2e {
 namespace {
@@ -10,30 +11,6 @@ namespace {
 constexpr char kIni[] =
     "[Retracer]\r\nPosX=40\r\nPosY=50\r\nVersion=2990\r\nKey9=368\r\nUnknownKey=kept\r\n"
     "[0]\r\nFolder=\\\\Work\r\nSubject=\r\nDate=\r\nFrom=\r\nLevel=1\r\n[Foreign]\r\nx=y\r\n";
-
-// RETRACER.EXE and its hook library copied into a fresh folder, so that its settings file is its own.
-class Installation {
- public:
-  enum class Hook { Present, Missing, LacksAnExport };
-
-  explicit Installation(Hook hook = Hook::Present) {
-    CopyFileTo(BinDir() + "RETRACER.EXE", exe());
-    if (hook == Hook::Present) CopyFileTo(BinDir() + "OVERHEAR.DLL", folder_ / "OVERHEAR.DLL");
-    if (hook == Hook::LacksAnExport) CopyFileTo(BinDir() + "OVERHEAR_MISSING_EXPORT.DLL", folder_ / "OVERHEAR.DLL");
-  }
-  std::string exe() const { return folder_ / "RETRACER.EXE"; }
-  std::string ini() const { return folder_ / "RETRACER.ini"; }
-  Process Start(const std::string& arguments = "") const { return Process(exe(), arguments); }
-
- private:
-  TempFolder folder_;
-};
-
-HWND MainFormOf(const Process& p) {
-  HWND form = nullptr;
-  WaitUntil([&] { return (form = FindTopWindow("TRetracerForm", "RetracerForm", p.id())) != nullptr; });
-  return form;
-}
 
 TEST(Startup, ASecondStartOffersToCloseTheFirstAndYesEndsBoth) {
   Installation inst;
