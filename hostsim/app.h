@@ -145,7 +145,7 @@ class App {
   HWND frame_ = nullptr, toolbar1_ = nullptr, toolbar2_ = nullptr, mdiClient_ = nullptr, mdiChild_ = nullptr;
   HWND tree_ = nullptr, list_ = nullptr, dateLabel_ = nullptr, subjectLabel_ = nullptr, fromLabel_ = nullptr;
   HWND infoButton_ = nullptr, body_ = nullptr;
-  HWND sink_ = nullptr, search_ = nullptr, searchList_ = nullptr, preferences_ = nullptr, control_ = nullptr;
+  HWND sink_ = nullptr, search_ = nullptr, searchList_ = nullptr, preferences_ = nullptr;
   HWND tab_ = nullptr;
   std::vector<HWND> pages_[4];
   bool pageCreated_[4] = {};
@@ -154,7 +154,6 @@ class App {
 
   std::vector<Account*> rootOrder_;  // the open mailbox first
   Account* openAccount_ = nullptr;
-  Account* pendingOpen_ = nullptr;
   Account* shownAccount_ = nullptr;
   Folder* shownFolder_ = nullptr;
   std::vector<Node> nodes_;  // tree item data are indexes into this
