@@ -2,6 +2,7 @@
 #include "tests/e2e/harness.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace e2e {
@@ -254,6 +255,15 @@ bool ClickDialogButton(HWND box, int id) {
 }
 
 void ClickAt(int x, int y, bool right) {
+  // Two clicks on the same spot within the double-click time are a double click to the system; a user
+  // who means two clicks pauses between them.
+  static DWORD lastTime = 0;
+  static POINT lastPoint{-1000, -1000};
+  const DWORD since = GetTickCount() - lastTime;
+  const DWORD doubleClick = GetDoubleClickTime() + 50;
+  if (since < doubleClick && std::abs(x - lastPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+      std::abs(y - lastPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK))
+    Sleep(doubleClick - since);
   const int w = GetSystemMetrics(SM_CXSCREEN) - 1, h = GetSystemMetrics(SM_CYSCREEN) - 1;
   INPUT in[3] = {};
   in[0].type = INPUT_MOUSE;
@@ -269,6 +279,8 @@ void ClickAt(int x, int y, bool right) {
   SendInput(1, &in[1], sizeof(INPUT));
   Sleep(20);
   SendInput(1, &in[2], sizeof(INPUT));
+  lastTime = GetTickCount();
+  lastPoint = {x, y};
 }
 
 void ClickWindowCentre(HWND hwnd, bool right) {
