@@ -790,7 +790,9 @@ void App::OnListNotify(NMHDR* header, LRESULT* result) {
 void App::RecordCommand(int id, bool posted) {
   ++commandCounts_[id];
   const char* via = InSendMessage() ? "sent" : (posted ? "posted" : "local");
-  commandLog_.push_back({id, via, GetKeyState(VK_CONTROL) < 0});
+  // Ctrl counts as held when the keyboard has it down now (a program pressing it for a command it sends
+  // us) or when the input that led here had it down.
+  commandLog_.push_back({id, via, GetAsyncKeyState(VK_CONTROL) < 0 || GetKeyState(VK_CONTROL) < 0});
   if (commandLog_.size() > kLogLimit) commandLog_.erase(commandLog_.begin());
 }
 
