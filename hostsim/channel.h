@@ -2,7 +2,7 @@
 // through the program under test.
 //
 // Transport. The stand-in owns a message-only window (parent HWND_MESSAGE) of class "HostSimControl" on its
-// user-interface thread. A request is WM_COPYDATA sent to it: wParam the requester's window, dwData
+// user-interface thread (Wine may make it a hidden top-level window instead; look in both places). A request is WM_COPYDATA sent to it: wParam the requester's window, dwData
 // kChannelTag, the data the request text (no terminating zero needed). The stand-in handles it on its own
 // thread, in order with its other messages, then sends the reply text back to the requester's window as
 // WM_COPYDATA with the same tag before it returns. The result of the request's SendMessage is 1 when the

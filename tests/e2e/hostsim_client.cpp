@@ -70,9 +70,12 @@ bool CentreOf(const std::string& rect, POINT* p) {
 }  // namespace
 
 HWND HostSimChannel::Find(DWORD processId) {
-  for (HWND h = FindWindowExA(HWND_MESSAGE, nullptr, hostsim::kChannelClass, nullptr); h;
-       h = FindWindowExA(HWND_MESSAGE, h, hostsim::kChannelClass, nullptr))
-    if (ProcessOf(h) == processId) return h;
+  // A message-only window; Wine sometimes makes it a hidden top-level one instead (when the desktop's
+  // message window is not there yet), so both places are searched.
+  for (HWND parent : {HWND_MESSAGE, HWND{nullptr}})
+    for (HWND h = FindWindowExA(parent, nullptr, hostsim::kChannelClass, nullptr); h;
+         h = FindWindowExA(parent, h, hostsim::kChannelClass, nullptr))
+      if (ProcessOf(h) == processId) return h;
   return nullptr;
 }
 
@@ -103,19 +106,39 @@ std::optional<std::string> HostSimChannel::Request(const std::string& request, s
 
 HostSim::HostSim(const HostSimOptions& options) {
   home_ = folder_.path() + "home\\";
-  if (!CopyTree(SourceDir() + "data\\" + options.sample, home_)) return;
+  if (!CopyTree(SourceDir() + "data\\" + options.sample, home_)) {
+    problem_ = "cannot copy the sample " + options.sample;
+    return;
+  }
   std::string args = "/data \"" + home_.substr(0, home_.size() - 1) + "\"";
   if (!options.arguments.empty()) args += " " + options.arguments;
   process_ = Process(BinDir() + "HOSTSIM.EXE", args);
-  if (!process_.started()) return;
+  if (!process_.started()) {
+    problem_ = "HOSTSIM.EXE did not start";
+    return;
+  }
   const DWORD pid = process_.id();
   // A start that fails shows its reason in a message box; no need to wait for the channel then.
+  HWND box = nullptr;
   const auto failed = [&] {
-    HWND box = FindTopWindow("#32770", "HostSim", pid);
+    box = FindTopWindow("#32770", "HostSim", pid);
     return !process_.Running() || (box && IsWindowVisible(box));
   };
-  if (WaitUntil([&] { return HostSimChannel::Find(pid) != nullptr || failed(); }, 30000))
+  WaitUntil([&] { return HostSimChannel::Find(pid) != nullptr || failed(); }, 30000);
+  if (HostSimChannel::Find(pid)) {
     channel_ = std::make_unique<HostSimChannel>(pid);
+    return;
+  }
+  DWORD code = 0;
+  if (!process_.Running() && process_.WaitExit(0, &code)) {
+    problem_ = "HOSTSIM.EXE ended with code " + std::to_string(code);
+  } else if (box) {
+    problem_ = "HOSTSIM.EXE says: " + MessageBoxText(box);
+  } else {
+    problem_ = "no control channel after 30 s; its windows:";
+    for (HWND h : TopWindowsOf(pid))
+      problem_ += " [" + ClassName(h) + " '" + WindowText(h) + "'" + (IsWindowVisible(h) ? " visible]" : "]");
+  }
 }
 
 std::string HostSim::Request(const std::string& request, bool* ok) const {

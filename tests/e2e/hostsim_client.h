@@ -43,6 +43,8 @@ class HostSim {
 
   // Started, and its channel answers.
   bool ready() const { return channel_ && channel_->connected(); }
+  // Why it is not ready (empty when it is).
+  const std::string& problem() const { return problem_; }
   Process& process() { return process_; }
   DWORD id() const { return process_.id(); }
   // The data folder (the host's HomeDir), with a trailing backslash.
@@ -93,6 +95,7 @@ class HostSim {
   std::string home_;
   Process process_;
   std::unique_ptr<HostSimChannel> channel_;
+  std::string problem_;
 };
 
 }  // namespace e2e

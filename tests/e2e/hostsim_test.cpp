@@ -400,7 +400,7 @@ std::string Ja(const char* utf8) {
 
 class HostSimTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(host_.ready()) << "HOSTSIM.EXE did not start"; }
+  void SetUp() override { ASSERT_TRUE(host_.ready()) << host_.problem(); }
   HWND Main() const { return host_.Window("main"); }
   HostSim host_;
 };
@@ -589,7 +589,7 @@ TEST_F(HostSimTest, UnreadJumpFocusesTheNextUnreadMailAndRecordsCtrl) {
 
 TEST(HostSimTimer, TheMailCheckTimerQueuesCommandsOnlyWhileSetToEvery) {
   HostSim host({"sample-en", "/check 100"});
-  ASSERT_TRUE(host.ready());
+  ASSERT_TRUE(host.ready()) << host.problem();
   const auto ticks = [&] { return std::atol(host.StateOf("ticks").c_str()); };
   ASSERT_TRUE(WaitUntil([&] { return host.CommandCount(40001) >= 2; }));
   EXPECT_GE(ticks(), 2);
@@ -843,7 +843,7 @@ TEST_F(HostSimTest, TheControlsAnswerRequestsMadeThroughABufferInItsProcess) {
 
 TEST(HostSimSwitch, TheJapaneseSwitchGivesCp932TextsOnAnySystem) {
   HostSim host({"sample-en", "/ja"});
-  ASSERT_TRUE(host.ready());
+  ASSERT_TRUE(host.ready()) << host.problem();
   const auto state = host.State();
   EXPECT_EQ(state.at("folder"), "\\Main\\" + Ja("受信箱"));
   EXPECT_EQ(state.at("subject_label"), Ja("件名："));
@@ -884,7 +884,7 @@ ControlSet CollectControls(HWND main) {
 
 TEST(HostSimControls, TheFullSetIsFoundAsIntended) {
   HostSim host;
-  ASSERT_TRUE(host.ready());
+  ASSERT_TRUE(host.ready()) << host.problem();
   const ControlSet s = CollectControls(host.Window("main"));
   ASSERT_TRUE(s.complete());
   EXPECT_EQ(s.tree, host.Window("tree"));
@@ -909,7 +909,7 @@ TEST(HostSimControls, EachControlCanStartMissingAndComeLater) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HostSim host({"sample-en", std::string("/missing ") + c.name});
-    ASSERT_TRUE(host.ready());
+    ASSERT_TRUE(host.ready()) << host.problem();
     const ControlSet before = CollectControls(host.Window("main"));
     EXPECT_FALSE(before.complete());
     EXPECT_EQ(before.*c.member, nullptr);
@@ -927,7 +927,7 @@ TEST(HostSimControls, EachControlCanStartMissingAndComeLater) {
 // Run in several time zones (see CMakeLists.txt): the stored times follow the host's own rule.
 TEST(HostSimIndex, IndexesMatchTheMailboxesAndTheList) {
   HostSim host;
-  ASSERT_TRUE(host.ready());
+  ASSERT_TRUE(host.ready()) << host.problem();
   TIME_ZONE_INFORMATION tz;
   GetTimeZoneInformation(&tz);
   RecordProperty("zone_bias", static_cast<int>(tz.Bias));
@@ -964,7 +964,7 @@ TEST(HostSimIndex, IndexesMatchTheMailboxesAndTheList) {
 
 TEST(HostSimIndex, RebuildingAfterTheMailboxChangedOnDiskReadsTheNewHeaders) {
   HostSim host;
-  ASSERT_TRUE(host.ready());
+  ASSERT_TRUE(host.ready()) << host.problem();
   const std::string path = host.File("User0\\InBox.mbx");
   auto messages = ReadMailbox(ReadFileBytes(path));
   ASSERT_GT(messages.size(), 5u);
@@ -1018,7 +1018,7 @@ class HostSimJapanese : public ::testing::Test {
 
 TEST_F(HostSimJapanese, TreeLabelsAndDialogShowTheJapaneseTexts) {
   HostSim host({"sample-ja", ""});
-  ASSERT_TRUE(host.ready());
+  ASSERT_TRUE(host.ready()) << host.problem();
   const std::string root = "\\" + Ja("メイン");
   EXPECT_EQ(host.StateOf("folder"), root + "\\" + Ja("受信箱"));
   const auto paths = host.TreePaths();
