@@ -66,6 +66,7 @@ void FlatButton::SetGlyph(HBITMAP glyph) {
 
 void FlatButton::SetHint(const std::string& hint) {
   hint_ = hint;
+  SetWindowTextA(hwnd(), hint_.c_str());  // the window text names the button for accessibility tools
   if (!tooltip_) return;
   TOOLINFOA ti{};
   ti.cbSize = TTTOOLINFOA_V1_SIZE;
@@ -78,6 +79,7 @@ void FlatButton::SetHint(const std::string& hint) {
 void FlatButton::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  EnableWindow(hwnd(), enabled);
   if (!enabled) hot_ = pressed_ = false;
   InvalidateRect(hwnd(), nullptr, TRUE);
 }

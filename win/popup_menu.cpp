@@ -60,8 +60,9 @@ void PopupMenu::Popup(HWND owner, POINT at, HIMAGELIST) {
   if (onPopup) onPopup();
   std::vector<MenuItem*> byId;
   HMENU menu = Build(items, byId);
-  // The owner must be the foreground window for the menu to close when the user clicks elsewhere.
-  SetForegroundWindow(owner);
+  // The owner is not made the foreground window: the program's input is attached to the host's, so the
+  // menu tracks the mouse and keyboard as it is, and taking the activation from the host would only make it
+  // flicker (and, on some systems, cancel the menu as the activation change arrives).
   const UINT chosen = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, owner, nullptr));
   DestroyMenu(menu);

@@ -1,6 +1,7 @@
 // The end-to-end harness.
 #include "tests/e2e/harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -321,6 +322,24 @@ bool BringToFront(HWND hwnd) {
   // process received the last input event.
   SetForegroundWindow(hwnd);
   return WaitUntil([&] { return GetForegroundWindow() == hwnd; }, 2000);
+}
+
+bool ClickPopupMenuItem(DWORD processId, const std::string& layout, int index, DWORD timeoutMs) {
+  HWND menu = nullptr;
+  if (!WaitUntil([&] { return (menu = FindTopWindow("#32768", nullptr, processId)) && IsWindowVisible(menu); },
+                 timeoutMs))
+    return false;
+  RECT r;
+  GetWindowRect(menu, &r);
+  const int items = static_cast<int>(std::count(layout.begin(), layout.end(), 'i'));
+  const int separators = static_cast<int>(layout.size()) - items;
+  const int margin = 3;  // above the first and below the last row
+  // A separator is half an item high: height = 2 margin + items * h + separators * h / 2.
+  const int itemHeight = (2 * (r.bottom - r.top - 2 * margin)) / (2 * items + separators);
+  int y = r.top + margin;
+  for (int i = 0; i < index; ++i) y += layout[static_cast<size_t>(i)] == 'i' ? itemHeight : itemHeight / 2;
+  ClickAt((r.left + r.right) / 2, y + itemHeight / 2);
+  return true;
 }
 
 bool SaveScreenshot(const std::string& path) {
