@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "host/list_date_win.h"
 #include "host/readers.h"
+#include "mailbox/exchange.h"
 #include "resources/resource_ids.h"
 #include "win/strings.h"
 
@@ -131,7 +132,8 @@ TRetracerForm::TRetracerForm(HWND owner, bool debugMode)
     : owner_(owner),
       FDebugMode(debugMode),
       FHostView(FHost, FRemoteMemory, [] { win::ProcessMessages(); }),
-      FNavigator(FHostView, *this) {}
+      FNavigator(FHostView, *this),
+      FMailboxEditor(*this) {}
 
 TRetracerForm::~TRetracerForm() = default;
 
@@ -154,6 +156,7 @@ void TRetracerForm::FormCreate() {
   FTimeZone = ReadTimeZone();
   FListDateLocale = ReadUserListDateLocale();
   LoadSettings();
+  RecoverInterruptedExchanges();
   if (BindHookLibrary()) {
     FCreateFailed = true;  // the program ends: nothing is saved, no hook is installed
     return;
@@ -409,7 +412,8 @@ void TRetracerForm::CreateMenus() {
   correct.isDefault = true;
   ThreadPopup.items = {
       correct,
-      unavailable(Item("RepairTPop", "Undo while before thread correction", imgUndo, nullptr)),
+      unavailable(Item("RepairTPop", "Undo while before thread correction", imgUndo,
+                       [this](win::MenuItem&) { FMailboxEditor.RepairMbxPopupClick(); })),
       unavailable(Item("JumpTPop", "Jump to the present marking mail", imgJumpToMarked, nullptr)),
       unavailable(Item("DateRepairTPop", "Date Correction", imgDateCorrection, nullptr)),
       unavailable(Item("EditPropTPop", "Edit Mail Property", imgEditProperty, nullptr)),
@@ -817,6 +821,44 @@ void TRetracerForm::EndOperation() {
   SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
   UpdateButtons();
   SetPanelActive(true);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The frame of the repair tools and the undo
+
+void TRetracerForm::RecoverInterruptedExchanges() {
+  for (const RecoveredExchange& r : RecoverDataFolders(*MakeSystemRegistry())) {
+    if (r.result == Recovery::kRestored) AddLogLine("Restored " + r.mbxPath);
+    if (r.result == Recovery::kCompleted) AddLogLine("Completed the exchange of " + r.mbxPath);
+  }
+}
+
+void TRetracerForm::EnableHostMdiWindow(bool enable) {
+  if (FHost.MdiWindow != 0) EnableWindow(H(FHost.MdiWindow), enable ? TRUE : FALSE);
+}
+
+void TRetracerForm::ShowBusyCursor(bool busy) {
+  FBusy = busy;
+  SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(busy ? IDC_WAIT : IDC_ARROW)));
+}
+
+void TRetracerForm::BringHostToForeground() {
+  if (FHost.MainFrame != 0) SetForegroundWindow(H(FHost.MainFrame));
+}
+
+void TRetracerForm::SendHostCommand(int command) {
+  if (FHost.MainFrame != 0) SendMessageA(H(FHost.MainFrame), WM_COMMAND, static_cast<WPARAM>(command), 0);
+}
+
+void TRetracerForm::JumpToCurrentHistoryEntry() {
+  const History& h = FNavigator.history();
+  if (h.Position() >= 0) FNavigator.JumpTo(h.Slot(h.Position()));
+}
+
+void TRetracerForm::EnableUndo(bool enable) { ThreadPopup.Find("RepairTPop")->enabled = enable; }
+
+void TRetracerForm::ShowErrorMessage(int messageId, int helpContext) {
+  ShowMessageBox(Res(static_cast<unsigned>(messageId)), Res(IDS_ERROR_CAPTION), helpContext, MB_ICONERROR);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "host/list_date.h"
 #include "host/remote_buffer_win.h"
 #include "host/remote_host_view_win.h"
+#include "mailbox/host_edit.h"
 #include "navigation/navigator.h"
 #include "win/flat_button.h"
 #include "win/handle.h"
@@ -24,7 +25,7 @@
 
 namespace retracer {
 
-class TRetracerForm : public win::Window, private NavigatorPort {
+class TRetracerForm : public win::Window, private NavigatorPort, private HostEditPort {
  public:
   static constexpr char kClassName[] = "TRetracerForm";
   static constexpr char kCaption[] = "RetracerForm";
@@ -112,6 +113,22 @@ class TRetracerForm : public win::Window, private NavigatorPort {
   void BeginOperation() override;
   void EndOperation() override;
 
+  // HostEditPort: what the rewrite frame and the undo need from the window, the hook library and the host.
+  void ChangeBeckyReceiveCancel(bool cancel) override { FHookLibrary.ChangeBeckyReceiveCancel(cancel); }
+  void EnableHostMdiWindow(bool enable) override;
+  void PaintSystemPanel(bool activeCaption) override { SetPanelActive(activeCaption); }
+  void ShowBusyCursor(bool busy) override;
+  void BringHostToForeground() override;
+  void FocusMainWindow() override { SetFocus(hwnd()); }
+  bool IsHostReceiving() override { return retracer::IsHostReceiving(FHost, WindowList1); }
+  void SendHostCommand(int command) override;
+  void ProcessMessages() override { win::ProcessMessages(); }
+  void JumpToCurrentHistoryEntry() override;
+  void EnableUndo(bool enable) override;
+  void ShowErrorMessage(int messageId, int helpContext) override;
+  // An exchange of a mailbox and its backup that a crash interrupted is put right (at start).
+  void RecoverInterruptedExchanges();
+
   HWND owner_;
   const bool FDebugMode;
   TRetracerSettings FSettings;
@@ -143,6 +160,7 @@ class TRetracerForm : public win::Window, private NavigatorPort {
   RemoteMemoryFunctions FRemoteMemory;
   RemoteHostView FHostView;
   Navigator FNavigator;
+  MailboxEditor FMailboxEditor;
 
   // Components.
   std::unique_ptr<Panel> SystemPanel;
