@@ -633,73 +633,42 @@ void TRetracerForm::SystemPanelMouseDown(int button, POINT client) {
 
 bool TRetracerForm::HandleAppMessage(const MSG& msg) {
   if (FHookMsg == 0 || msg.message != FHookMsg) return false;
-  HandleHookMessage(static_cast<int32_t>(msg.wParam), static_cast<uint32_t>(msg.lParam));
+  retracer::HandleHookMessage(*this, static_cast<int32_t>(msg.wParam), static_cast<uint32_t>(msg.lParam));
   return true;
 }
 
-void TRetracerForm::HandleHookMessage(int32_t w, uint32_t l) {
-  const bool ignoredMessage = l == WM_MOUSEMOVE || l == WM_NCMOUSEMOVE || l == WM_KEYDOWN;
-  if (w == WM_NCMOUSEMOVE) return;
-  if (w == -3) {
-    if (l & 0x800000) RunKeyCommand(static_cast<int>(l & 0xFF));
-    return;
+// The menu item that makes a key command available, or nullptr for the commands that have none.
+win::MenuItem* TRetracerForm::CommandItem(TKeyCommand command) {
+  switch (command) {
+    case kcReferenceJump: return SystemPopupMenu.Find("ReferencePopup");
+    case kcAddBookmark: return BookmarkPopup.Find("BmPopAdd");
+    case kcEditBookmark: return BookmarkPopup.Find("BmPopSort");
+    default: return nullptr;
   }
-  if (w == -1) {
-    if (!ignoredMessage) FNavigator.ObserveFolder();
-    return;
-  }
-  if (w == -2 || w == WM_COMMAND) {
-    if (!ignoredMessage) FNavigator.ObserveSelection();
-    if (w == WM_COMMAND) DockToHost();
-    return;
-  }
-  if (w == -4) {
-    switch (l) {
-      case 0: ShowForm(false); break;
-      case 1: DockToHost(); break;
-      case 2: DetachFromHost(); break;
-      case 3: DockToHost(); break;
-      default: break;
-    }
-    return;
-  }
-  if (w == WM_MOUSEMOVE) {
-    DockToHost();
-    return;
-  }
-  if (w == WM_PAINT || w == WM_LBUTTONUP) {
-    DockToHost();
-    KeepAboveHost();
-    ShowForm(GetHostState() != 0);
-    return;
-  }
-  if ((w == WM_SYSCOMMAND && l == SC_CLOSE) || w == WM_QUERYENDSESSION || w == WM_ENDSESSION) DetachFromHost();
-  if (w == 0x036A) KeepAboveHost();  // the host's idle message
-  DockToHost();
 }
 
-void TRetracerForm::RunKeyCommand(int slot) {
-  switch (slot) {
-    case kcBack:
-      if (BackButton.enabled()) FNavigator.BackButtonClick();
-      break;
-    case kcNext:
-      if (NextButton.enabled()) FNavigator.NextButtonClick(FNextMode);
-      break;
-    case kcReferenceJump:
-    case kcAddBookmark:
-    case kcEditBookmark: {
-      static const char* const kItems[] = {"ReferencePopup", "BmPopAdd", "BmPopSort"};
-      win::PopupMenu& menu = slot == kcReferenceJump ? SystemPopupMenu : BookmarkPopup;
-      win::MenuItem* item = menu.Find(kItems[slot - kcReferenceJump]);
-      if (item && item->enabled && item->onClick) item->onClick(*item);
-      break;
+bool TRetracerForm::CommandAvailable(TKeyCommand command) {
+  switch (command) {
+    case kcBack: return BackButton.enabled();
+    case kcNext: return NextButton.enabled();
+    case kcThreadCorrection: return ThreadButton.visible() && ThreadButton.enabled() && ThreadButton.onClick;
+    case kcHelp: return true;
+    default: {
+      const win::MenuItem* item = CommandItem(command);
+      return item && item->enabled && item->onClick;
     }
-    case kcThreadCorrection:
-      if (ThreadButton.visible() && ThreadButton.enabled() && ThreadButton.onClick) ThreadButton.onClick();
-      break;
+  }
+}
+
+void TRetracerForm::RunCommand(TKeyCommand command) {
+  switch (command) {
+    case kcBack: FNavigator.BackButtonClick(); break;
+    case kcNext: FNavigator.NextButtonClick(FNextMode); break;
+    case kcThreadCorrection: ThreadButton.onClick(); break;
     case kcHelp: HelpPopupClick(); break;
-    default: break;
+    default:
+      if (win::MenuItem* item = CommandItem(command)) item->onClick(*item);
+      break;
   }
 }
 
@@ -867,7 +836,7 @@ void TRetracerForm::ShowErrorMessage(int messageId, int helpContext) {
 LRESULT TRetracerForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (FHookMsg != 0 && msg == FHookMsg) {
     // Reports that reach the window through a modal loop (a message box, a menu) rather than the main loop.
-    HandleHookMessage(static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam));
+    retracer::HandleHookMessage(*this, static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam));
     return 0;
   }
   switch (msg) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/dispatch.h"
 #include "app/hook_library_win.h"
 #include "app/settings.h"
 #include "core/zone_time.h"
@@ -25,7 +26,10 @@
 
 namespace retracer {
 
-class TRetracerForm : public win::Window, private NavigatorPort, private HostEditPort {
+class TRetracerForm : public win::Window,
+                      private NavigatorPort,
+                      private HostEditPort,
+                      private DispatchTarget {
  public:
   static constexpr char kClassName[] = "TRetracerForm";
   static constexpr char kCaption[] = "RetracerForm";
@@ -75,10 +79,10 @@ class TRetracerForm : public win::Window, private NavigatorPort, private HostEdi
   void FormPaint();
   void TimerTimer();
   void AttachToHost();
-  void DetachFromHost();
-  int GetHostState();
+  void DetachFromHost() override;
+  int GetHostState() override;
   void DockToHost() override;
-  void KeepAboveHost();
+  void KeepAboveHost() override;
   void ReturnFocusToHost();
   void FormActivate();
   void SystemPanelMouseDown(int button, POINT client);
@@ -87,9 +91,13 @@ class TRetracerForm : public win::Window, private NavigatorPort, private HostEdi
   void SetLeftTop(int left, int top);
   void PopupMenuAt(win::PopupMenu& menu, POINT screen);
 
-  // Command dispatch.
-  void HandleHookMessage(int32_t w, uint32_t l);
-  void RunKeyCommand(int slot);
+  // Command dispatch (DispatchTarget).
+  void ObserveSelection() override { FNavigator.ObserveSelection(); }
+  void ObserveFolder() override { FNavigator.ObserveFolder(); }
+  void ShowMainWindow(bool show) override { ShowForm(show); }
+  bool CommandAvailable(TKeyCommand command) override;
+  win::MenuItem* CommandItem(TKeyCommand command);
+  void RunCommand(TKeyCommand command) override;
   void HelpPopupClick();
   void HandleHelpKey();
 

@@ -1,0 +1,83 @@
+// The stand-in host with Retracer attached beside it, and what a user does with them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "tests/e2e/hostsim_client.h"
+#include "tests/e2e/retracer_install.h"
+
+namespace e2e {
+
+// The host with Retracer attached beside it.
+class Browsing : public ::testing::Test {
+ protected:
+  void Start(const std::string& ini = "[Retracer]\r\n") {
+    host_ = std::make_unique<HostSim>();
+    ASSERT_TRUE(host_->ready());
+    WriteFileBytes(inst_.ini(), ini);
+    retracer_ = inst_.Start();
+    form_ = MainFormOf(retracer_);
+    ASSERT_NE(form_, nullptr);
+    ASSERT_TRUE(WaitShown(form_));
+    const auto buttons = ChildrenOfClass(form_, "RetracerFlatButton");
+    ASSERT_EQ(buttons.size(), 4u);
+    back_ = buttons[0];
+    next_ = buttons[1];
+  }
+  void SetUp() override { Start(); }
+
+  HostSim& host() { return *host_; }
+  // The user clicks a folder and a row; the history has taken the row when its button state shows it.
+  void View(const std::string& folder, int row) {
+    if (host().StateOf("folder") != folder) {
+      ASSERT_TRUE(host().ClickTreeItem(folder)) << folder;
+      if (!host().WaitForState("folder", folder)) {
+        FAIL() << folder << " shows " << host().StateOf("folder") << " fg " << ClassName(GetForegroundWindow());
+      }
+    }
+    ASSERT_TRUE(host().ClickRow(row)) << folder << " " << row;
+    if (!host().WaitForState("focused", std::to_string(row))) {
+      FAIL() << folder << " " << row << " focused " << host().StateOf("focused") << " fg " << ClassName(GetForegroundWindow());
+    }
+    Settle();
+  }
+  // Lets Retracer handle what the hooks reported (its buttons show the result).
+  void Settle() { Sleep(150); }
+  std::string Shown() {
+    const auto state = host().State();
+    return state.at("folder") + " #" + state.at("focused");
+  }
+  // Keys pressed in the host, with the host in front; released in reverse order.
+  void PressInHost(std::initializer_list<WORD> keys) {
+    ASSERT_TRUE(BringToFront(host().Window("main")));
+    PressKeys(keys);
+  }
+  ::testing::AssertionResult WaitShows(const std::string& what) {
+    if (WaitUntil([&] { return Shown() == what; }, 5000)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the host shows " << Shown() << ", not " << what << "; trace: " << Trace();
+  }
+  // Retracer's trace (its hidden memo).
+  std::string Trace() {
+    const auto memo = ChildrenOfClass(form_, "Edit");
+    if (memo.empty()) return "";
+    char text[8192] = {};
+    SendMessageA(memo[0], WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+
+  Installation inst_;
+  std::unique_ptr<HostSim> host_;
+  Process retracer_;
+  HWND form_ = nullptr, back_ = nullptr, next_ = nullptr;
+};
+
+// Whether the host's windows received a key message of this virtual key.
+inline bool HasKey(const std::vector<HostSim::Key>& keys, int vk) {
+  return std::any_of(keys.begin(), keys.end(), [&](const HostSim::Key& k) { return k.vk == vk; });
+}
+
+}  // namespace e2e
