@@ -159,6 +159,15 @@ TEST(Startup, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
   EXPECT_EQ(ReadFileBytes(inst.ini()), "[Retracer]\r\nPosition=2\r\n");
 }
 
+TEST(Startup, AStaleLanguageFileBesideTheProgramIsRemoved) {
+  Installation inst;
+  const std::string language = inst.folder() + "retracer.en";
+  WriteFileBytes(language, "x");
+  Process p = inst.Start();
+  ASSERT_NE(MainFormOf(p), nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return !FileExists(language); }));
+}
+
 TEST(Startup, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
   Installation inst;
   WriteFileBytes(inst.ini(), kIni);

@@ -115,8 +115,8 @@ TEST_F(DataFolders, FolderPathsMapToFilesBelowTheAccountDirectory) {
 }
 
 TEST_F(DataFolders, TheRegistryIsReadAnewOnEveryCall) {
-  reg.SetString(kHostSettingsKey, "HomeDir", "C:\\Becky\\");
-  EXPECT_EQ(MailboxPathOf(reg, "\\Main\\Box", "idx", {}), "C:\\Becky\\User3\\Box.idx");
+  reg.SetString(kHostSettingsKey, "HomeDir", "C:\\MailData\\");
+  EXPECT_EQ(MailboxPathOf(reg, "\\Main\\Box", "idx", {}), "C:\\MailData\\User3\\Box.idx");
   reg.SetString(kHostSettingsKey, "HomeDir", "D:\\Mail");
   reg.SetDword(Users(0), "MailDirNo", 9);
   EXPECT_EQ(MailboxPathOf(reg, "\\Main\\Box", "idx", {}), "D:\\Mail\\User9\\Box.idx");
