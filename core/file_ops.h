@@ -33,6 +33,10 @@ std::string TempDirectory();
 // `extension` includes its dot. A name without an extension gets one appended.
 std::string ChangeExtension(std::string_view path, std::string_view extension);
 
+// The path as the system's own calls take it: natively the backslashes (not the trail bytes of double-byte
+// characters) become slashes; on Windows it stays as it is.
+std::string NativePath(std::string_view path);
+
 // The folder part of a path, with its trailing backslash; empty when there is none.
 std::string DirectoryOf(std::string_view path);
 

@@ -9,10 +9,8 @@
 #include "core/file_ops.h"
 
 namespace retracer::fs {
-namespace {
 
-// Backslashes become slashes, except trail bytes of double-byte characters.
-std::string Native(std::string_view path) {
+std::string NativePath(std::string_view path) {
   const AnsiCodePage& page = SystemCodePage();
   std::string out(path);
   for (size_t i = 0; i < out.size(); ++i) {
@@ -25,30 +23,28 @@ std::string Native(std::string_view path) {
   return out;
 }
 
-}  // namespace
-
 bool Exists(std::string_view path) {
   struct stat st;
-  return stat(Native(path).c_str(), &st) == 0;
+  return stat(NativePath(path).c_str(), &st) == 0;
 }
 
 bool IsFile(std::string_view path) {
   struct stat st;
-  return stat(Native(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsReadOnly(std::string_view path) {
   struct stat st;
   // The owner's write permission stands for the read-only attribute.
-  return stat(Native(path).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+  return stat(NativePath(path).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
-std::FILE* Open(std::string_view path, const char* mode) { return std::fopen(Native(path).c_str(), mode); }
+std::FILE* Open(std::string_view path, const char* mode) { return std::fopen(NativePath(path).c_str(), mode); }
 
 bool FlushToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
 bool MoveNoReplace(std::string_view from, std::string_view to) {
-  const std::string f = Native(from), t = Native(to);
+  const std::string f = NativePath(from), t = NativePath(to);
   // A hard link fails when the target exists; directories are not moved by the program.
   if (link(f.c_str(), t.c_str()) != 0) return false;
   if (unlink(f.c_str()) != 0) {
@@ -61,7 +57,7 @@ bool MoveNoReplace(std::string_view from, std::string_view to) {
 bool MoveReplace(std::string_view from, std::string_view to) {
   // Like Windows, a read-only target is not replaced.
   if (IsFile(to) && IsReadOnly(to)) return false;
-  return rename(Native(from).c_str(), Native(to).c_str()) == 0;
+  return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
 bool CopyReplace(std::string_view from, std::string_view to) {
@@ -85,7 +81,7 @@ bool CopyReplace(std::string_view from, std::string_view to) {
   return std::fclose(out) == 0 && ok;
 }
 
-bool Remove(std::string_view path) { return unlink(Native(path).c_str()) == 0; }
+bool Remove(std::string_view path) { return unlink(NativePath(path).c_str()) == 0; }
 
 std::string TempDirectory() {
   const char* dir = std::getenv("TMPDIR");

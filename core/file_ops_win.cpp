@@ -7,6 +7,8 @@
 
 namespace retracer::fs {
 
+std::string NativePath(std::string_view path) { return std::string(path); }
+
 bool Exists(std::string_view path) {
   return GetFileAttributesA(std::string(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
