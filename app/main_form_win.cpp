@@ -493,9 +493,6 @@ void TRetracerForm::TimerTimer() {
   }
   if (FHost.MainFrame != 0 && !IsWindow(H(FHost.MainFrame))) DetachFromHost();
   ShowForm(GetHostState() == 1);
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  if (now.wSecond == 0) FAutoSwitchDone = false;
 }
 
 void TRetracerForm::AttachToHost() {
@@ -526,10 +523,6 @@ void TRetracerForm::AttachToHost() {
   FAttached = true;
 
   FUnreadJumpCommand = 128;
-  FPreEditCommand = 32859;
-  FPreferencesCommand = 42774;
-  FRebuildIndexCommand = 32884;
-  FReorganizeCommand = 32853;
 
   FNavigator.ResetHistory();
   KeepAboveHost();

@@ -148,7 +148,6 @@ class TRetracerForm : public win::Window,
   bool FMenuActive = false;
   bool FFirstPaint = true;
   bool FAttached = false;
-  bool FAutoSwitchDone = false;
   bool FSettingsLoaded = false;  // false: the file could not be read, and is never written over
   bool FCreateFailed = false;
   bool FBusy = false;
@@ -157,9 +156,8 @@ class TRetracerForm : public win::Window,
   bool FNextMode = false;
   std::string FMarkedMessageId;  // the mail marked for thread correction (its Message-Id), empty: none
 
-  // Host command identifiers, set at attach.
-  UINT FUnreadJumpCommand = 0, FPreEditCommand = 0, FPreferencesCommand = 0, FRebuildIndexCommand = 0,
-       FReorganizeCommand = 0;
+  // The host's Unread Jump command, known once attached (the rewrite frame names its own commands).
+  UINT FUnreadJumpCommand = 0;
 
   HostWindows FHost;
   TWindowList WindowList1;
