@@ -470,7 +470,20 @@ void TRetracerForm::SetLeftTop(int left, int top) {
 }
 
 void TRetracerForm::ShowForm(bool show) {
-  if (show != (IsWindowVisible(hwnd()) != 0)) ShowWindow(hwnd(), show ? SW_SHOWNOACTIVATE : SW_HIDE);
+  if (show == (IsWindowVisible(hwnd()) != 0)) return;
+  ShowWindow(hwnd(), show ? SW_SHOWNOACTIVATE : SW_HIDE);
+  // Shown again beside the host (at attach, or with the host restored), it belongs above the host.
+  if (show) RaiseToTop();
+}
+
+void TRetracerForm::RaiseToTop() {
+  // To the top of the ordinary windows, without activation. Through the topmost band and back rather than
+  // HWND_TOP: a window the system already counts as the top one is not raised again by HWND_TOP, and where
+  // the screen's own stacking has lagged behind (a host window mapped after ours, under Wine) it would stay
+  // hidden.
+  const UINT flags = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE;
+  SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, flags);
+  SetWindowPos(hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, flags);
 }
 
 void TRetracerForm::AddLogLine(const std::string& line) {
@@ -528,6 +541,7 @@ void TRetracerForm::AttachToHost() {
   KeepAboveHost();
   if (GetHostState() != 0) {
     ShowForm(true);
+    RaiseToTop();  // above the host, which may have come up after this window
     ReturnFocusToHost();
   } else {
     ShowForm(false);
@@ -591,7 +605,7 @@ void TRetracerForm::KeepAboveHost() {
       front && ProcessOf(front) == ProcessOf(H(FHost.MainFrame)) && FHost.MainFrame != 0 &&
       (SystemCodePage().Contains(title, kJaSearchResult) || SystemCodePage().Contains(title, "Search Result"));
   if ((searchWindow || front == hwnd() || (front && front == H(FHost.MainFrame))) && IsWindowVisible(hwnd()))
-    SetWindowPos(hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    RaiseToTop();
 }
 
 void TRetracerForm::ReturnFocusToHost() {

@@ -88,6 +88,7 @@ class TRetracerForm : public win::Window,
   void SystemPanelMouseDown(int button, POINT client);
   void SetPanelActive(bool active);
   void ShowForm(bool show);
+  void RaiseToTop();
   void SetLeftTop(int left, int top);
   void PopupMenuAt(win::PopupMenu& menu, POINT screen);
 

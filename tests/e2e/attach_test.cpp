@@ -118,5 +118,27 @@ TEST(Attach, AnIncompleteSetOfHostWindowsIsNotAttachedUntilTheControlAppears) {
   }
 }
 
+// The colour on the screen at the centre of a window (what the user sees there).
+COLORREF ScreenColourAt(HWND hwnd) {
+  const RECT r = WindowRect(hwnd);
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+TEST(Attach, StartedBeforeTheHostItShowsAboveTheHostsToolbar) {
+  Installation inst;
+  WriteFileBytes(inst.ini(), "[Retracer]\r\nPosition=1\r\n");
+  Process retracer = inst.Start();
+  HWND form = MainFormOf(retracer);
+  ASSERT_NE(form, nullptr);
+  HostSim host;
+  ASSERT_TRUE(host.ready());
+  ASSERT_TRUE(WaitShown(form));
+  const HWND grip = ChildrenOfClass(form, "TRetracerPanel").at(0);
+  EXPECT_TRUE(WaitUntil([&] { return ScreenColourAt(grip) == GetSysColor(COLOR_ACTIVECAPTION); }, 3000));
+}
+
 }  // namespace
 }  // namespace e2e
