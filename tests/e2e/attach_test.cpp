@@ -21,6 +21,18 @@ struct Pair {
   HWND form = nullptr;
 };
 
+// Retracer started on its own, waiting for a host.
+struct Waiting {
+  explicit Waiting(const std::string& ini) {
+    WriteFileBytes(inst.ini(), ini);
+    retracer = inst.Start();
+    form = MainFormOf(retracer);
+  }
+  Installation inst;
+  Process retracer;
+  HWND form = nullptr;
+};
+
 TEST(Attach, DocksByItsPositionAndButtonLayout) {
   struct Case {
     const char* ini;
@@ -69,10 +81,10 @@ TEST(Attach, FollowsTheHostMinimisedRestoredAndMoved) {
 }
 
 TEST(Attach, TheHostClosedAndStartedAgain) {
-  Installation inst;
-  WriteFileBytes(inst.ini(), "[Retracer]\r\nPosition=1\r\nMine=kept\r\n");
-  Process retracer = inst.Start();
-  HWND form = MainFormOf(retracer);
+  Waiting w("[Retracer]\r\nPosition=1\r\nMine=kept\r\n");
+  const Installation& inst = w.inst;
+  Process& retracer = w.retracer;
+  const HWND form = w.form;
   ASSERT_NE(form, nullptr);
   {
     HostSim host;
@@ -128,10 +140,8 @@ COLORREF ScreenColourAt(HWND hwnd) {
 }
 
 TEST(Attach, StartedBeforeTheHostItShowsAboveTheHostsToolbar) {
-  Installation inst;
-  WriteFileBytes(inst.ini(), "[Retracer]\r\nPosition=1\r\n");
-  Process retracer = inst.Start();
-  HWND form = MainFormOf(retracer);
+  Waiting w("[Retracer]\r\nPosition=1\r\n");
+  const HWND form = w.form;
   ASSERT_NE(form, nullptr);
   HostSim host;
   ASSERT_TRUE(host.ready());
