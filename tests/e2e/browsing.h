@@ -27,6 +27,8 @@ class Browsing : public ::testing::Test {
     ASSERT_EQ(buttons.size(), 4u);
     back_ = buttons[0];
     next_ = buttons[1];
+    // The attach ends by handing the keyboard to the host; clicks are given once that has happened.
+    WaitUntil([&] { return GetForegroundWindow() == host().Window("main"); }, 3000);
   }
   void SetUp() override { Start(); }
 
@@ -35,11 +37,15 @@ class Browsing : public ::testing::Test {
   void View(const std::string& folder, int row) {
     if (host().StateOf("folder") != folder) {
       ASSERT_TRUE(host().ClickTreeItem(folder)) << folder;
+      // A click the host did not take (Wine now and then drops one under a change of the foreground) is
+      // given again, as a user would.
+      if (!host().WaitForState("folder", folder, 3000)) host().ClickTreeItem(folder);
       if (!host().WaitForState("folder", folder)) {
         FAIL() << folder << " shows " << host().StateOf("folder") << " fg " << ClassName(GetForegroundWindow());
       }
     }
     ASSERT_TRUE(host().ClickRow(row)) << folder << " " << row;
+    if (!host().WaitForState("focused", std::to_string(row), 3000)) host().ClickRow(row);
     if (!host().WaitForState("focused", std::to_string(row))) {
       FAIL() << folder << " " << row << " focused " << host().StateOf("focused") << " fg " << ClassName(GetForegroundWindow());
     }
