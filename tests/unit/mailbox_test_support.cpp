@@ -13,6 +13,9 @@
 #endif
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 #include <chrono>
 #include <stdexcept>
 
@@ -154,4 +157,52 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 std::string MailboxFixtureDir() { return RETRACER_MAILBOX_FIXTURES; }
 
+}  // namespace retracer::testing
+
+namespace retracer::testing {
+namespace {
+
+// The lookup copies an index to one fixed name in the temporary folder. The test programs run side by side
+// (the same binary once more under a Japanese locale), so each run gets a temporary folder of its own.
+class PrivateTempDirectory : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    folder_ = std::make_unique<TempFolder>();
+    std::string dir = folder_->path();
+#ifndef _WIN32
+    dir.back() = '/';
+#endif
+    for (const char* name : kNames) {
+      const char* old = std::getenv(name);
+      saved_.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+      Set(name, dir);
+    }
+  }
+  void TearDown() override {
+    for (size_t i = 0; i < saved_.size(); ++i) Set(kNames[i], saved_[i].value_or(""));
+    folder_.reset();
+  }
+
+ private:
+#ifdef _WIN32
+  static constexpr const char* kNames[] = {"TMP", "TEMP"};
+  static void Set(const char* name, const std::string& value) { _putenv((std::string(name) + "=" + value).c_str()); }
+#else
+  static constexpr const char* kNames[] = {"TMPDIR"};
+  static void Set(const char* name, const std::string& value) {
+    if (value.empty()) {
+      unsetenv(name);
+    } else {
+      setenv(name, value.c_str(), 1);
+    }
+  }
+#endif
+  std::unique_ptr<TempFolder> folder_;
+  std::vector<std::optional<std::string>> saved_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kPrivateTemp =
+    ::testing::AddGlobalTestEnvironment(new PrivateTempDirectory);
+
+}  // namespace
 }  // namespace retracer::testing
