@@ -324,11 +324,23 @@ bool BringToFront(HWND hwnd) {
   return WaitUntil([&] { return GetForegroundWindow() == hwnd; }, 2000);
 }
 
-bool ClickPopupMenuItem(DWORD processId, const std::string& layout, int index, DWORD timeoutMs) {
+namespace {
+
+HWND VisibleMenuOf(DWORD processId) {
+  HWND menu = FindTopWindow("#32768", nullptr, processId);
+  return menu && IsWindowVisible(menu) ? menu : nullptr;
+}
+
+}  // namespace
+
+bool ChooseFromPopupMenu(HWND button, DWORD processId, const std::string& layout, int index) {
+  // Real input under Wine and Xvfb now and then loses a click; a user whose click did nothing clicks again.
   HWND menu = nullptr;
-  if (!WaitUntil([&] { return (menu = FindTopWindow("#32768", nullptr, processId)) && IsWindowVisible(menu); },
-                 timeoutMs))
-    return false;
+  for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+    ClickWindowCentre(button, true);
+    WaitUntil([&] { return (menu = VisibleMenuOf(processId)) != nullptr; }, 2500);
+  }
+  if (!menu) return false;
   RECT r;
   GetWindowRect(menu, &r);
   const int items = static_cast<int>(std::count(layout.begin(), layout.end(), 'i'));
@@ -338,8 +350,12 @@ bool ClickPopupMenuItem(DWORD processId, const std::string& layout, int index, D
   const int itemHeight = (2 * (r.bottom - r.top - 2 * margin)) / (2 * items + separators);
   int y = r.top + margin;
   for (int i = 0; i < index; ++i) y += layout[static_cast<size_t>(i)] == 'i' ? itemHeight : itemHeight / 2;
-  ClickAt((r.left + r.right) / 2, y + itemHeight / 2);
-  return true;
+  // The menu closes when it took the click; while it stays open the click was lost.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ClickAt((r.left + r.right) / 2, y + itemHeight / 2);
+    if (WaitUntil([&] { return VisibleMenuOf(processId) != menu; }, 3000)) return true;
+  }
+  return false;
 }
 
 bool SaveScreenshot(const std::string& path) {

@@ -89,10 +89,11 @@ void PressKeys(std::initializer_list<WORD> keys);  // presses in order, releases
 // Makes the window the foreground one (as a user clicking it would); true when it worked.
 bool BringToFront(HWND hwnd);
 
-// Clicks an item of the popup menu that the process shows (waited for). `layout` describes the menu's
-// visible entries from the top, "i" for an item and "-" for a separator; `index` counts in it. The menu's
-// rows are measured from its window, as the system lays menus out (a separator half an item high).
-bool ClickPopupMenuItem(DWORD processId, const std::string& layout, int index, DWORD timeoutMs = 5000);
+// Opens the popup menu of `button` with a right click and clicks one of its items; true when the menu took
+// the click. `layout` describes the menu's visible entries from the top, "i" for an item and "-" for a
+// separator; `index` counts in it. The menu's rows are measured from its window, as the system lays menus out
+// (a separator half an item high).
+bool ChooseFromPopupMenu(HWND button, DWORD processId, const std::string& layout, int index);
 
 // Saves the whole screen as a 24-bit BMP.
 bool SaveScreenshot(const std::string& path);

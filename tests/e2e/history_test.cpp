@@ -108,16 +108,13 @@ TEST_F(Browsing, AMailWhoseRowMovedIsFoundByDateAndSizeAndOneWithoutDateBySubjec
 TEST_F(Browsing, TheBackMenuLeavesTheCurrentEntryOutAndItsThirdItemGoesThreeBack) {
   for (int row : {1, 2, 3, 4, 5}) View("\\Main\\InBox", row);
   // Four entries back (the current one, row 5, is left out), a separator, "Reference Jump".
-  ClickWindowCentre(back_, true);
-  ASSERT_TRUE(ClickPopupMenuItem(retracer_.id(), "iiii-i", 2));
+  ASSERT_TRUE(ChooseFromPopupMenu(back_, retracer_.id(), "iiii-i", 2));
   EXPECT_TRUE(WaitShows("\\Main\\InBox #2"));
   // The Next menu: three entries ahead, a separator, "Unread Jump"; its first item goes one ahead.
-  ClickWindowCentre(next_, true);
-  ASSERT_TRUE(ClickPopupMenuItem(retracer_.id(), "iii-i", 0));
+  ASSERT_TRUE(ChooseFromPopupMenu(next_, retracer_.id(), "iii-i", 0));
   EXPECT_TRUE(WaitShows("\\Main\\InBox #3"));
   // "Unread Jump" of the Next menu.
-  ClickWindowCentre(next_, true);
-  ASSERT_TRUE(ClickPopupMenuItem(retracer_.id(), "ii-i", 3));
+  ASSERT_TRUE(ChooseFromPopupMenu(next_, retracer_.id(), "ii-i", 3));
   EXPECT_TRUE(WaitUntil([&] { return host().CommandCount(128) == 1; }));
 }
 
