@@ -8,15 +8,16 @@
 namespace e2e {
 namespace {
 
-// A host and Retracer, installed with the given settings file.
+// A host and Retracer, installed with the given settings file. The installation goes last: the host keeps
+// the hook library loaded until it ends.
 struct Pair {
   explicit Pair(const std::string& ini, const HostSimOptions& options = {}) : host(options) {
     WriteFileBytes(inst.ini(), ini);
     retracer = inst.Start();
     form = MainFormOf(retracer);
   }
-  HostSim host;
   Installation inst;
+  HostSim host;
   Process retracer;
   HWND form = nullptr;
 };
