@@ -13,11 +13,11 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <vector>
-#include <chrono>
 #include <stdexcept>
+#include <vector>
 
 #include "core/code_page.h"
 #include "core/file_ops.h"
@@ -157,9 +157,6 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 std::string MailboxFixtureDir() { return RETRACER_MAILBOX_FIXTURES; }
 
-}  // namespace retracer::testing
-
-namespace retracer::testing {
 namespace {
 
 // The lookup copies an index to one fixed name in the temporary folder. The test programs run side by side
