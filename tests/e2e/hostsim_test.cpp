@@ -612,7 +612,10 @@ TEST_F(HostSimTest, PreferencesMakeTheirThirdPageOnFirstShowAndOkStoresTheChoice
   const auto open = [&]() -> HWND {
     PostMessageA(Main(), WM_COMMAND, kPreferences, 0);
     HWND dialog = nullptr;
-    WaitUntil([&] { return (dialog = FindTopWindow(nullptr, "Preferences", host_.id())) != nullptr; });
+    // The dialog shows once its controls are made.
+    WaitUntil([&] {
+      return (dialog = FindTopWindow(nullptr, "Preferences", host_.id())) != nullptr && IsWindowVisible(dialog);
+    });
     return dialog;
   };
   const auto button = [](HWND dialog, const char* text) -> HWND {
@@ -646,7 +649,8 @@ TEST_F(HostSimTest, PreferencesMakeTheirThirdPageOnFirstShowAndOkStoresTheChoice
   HWND tab = ChildrenOfClass(dialog, "SysTabControl32").at(0);
   PostMessageA(tab, TCM_SETCURFOCUS, 2, 0);
   HWND every = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (every = button(dialog, "E&very")) != nullptr; }));
+  // The page shows its buttons once they are all made and checked.
+  ASSERT_TRUE(WaitUntil([&] { return (every = button(dialog, "E&very")) != nullptr && IsWindowVisible(every); }));
   EXPECT_EQ(SendMessageA(button(dialog, "&Never"), BM_GETCHECK, 0, 0), BST_CHECKED);
   SendMessageA(every, BM_CLICK, 0, 0);
   SendMessageA(button(dialog, "OK"), BM_CLICK, 0, 0);
@@ -1047,7 +1051,9 @@ TEST_F(HostSimJapanese, TreeLabelsAndDialogShowTheJapaneseTexts) {
 
   PostMessageA(host.Window("main"), WM_COMMAND, kPreferences, 0);
   HWND dialog = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (dialog = FindTopWindow(nullptr, Ja("設定").c_str(), host.id())) != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return (dialog = FindTopWindow(nullptr, Ja("設定").c_str(), host.id())) != nullptr && IsWindowVisible(dialog);
+  }));
   HWND tab = ChildrenOfClass(dialog, "SysTabControl32").at(0);
   PostMessageA(tab, TCM_SETCURFOCUS, 2, 0);
   const auto captions = [&] {
