@@ -490,15 +490,7 @@ void App::BuildTree() {
   TreeView_DeleteAllItems(tree_);
   nodes_.clear();
   for (Account* account : rootOrder_) {
-    TVINSERTSTRUCTA tvi{};
-    tvi.hParent = TVI_ROOT;
-    tvi.hInsertAfter = TVI_LAST;
-    tvi.item.mask = TVIF_TEXT | TVIF_PARAM;
-    tvi.item.pszText = const_cast<char*>(account->label.c_str());
-    tvi.item.lParam = static_cast<LPARAM>(nodes_.size());
-    nodes_.push_back({account, nullptr, nullptr});
-    HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&tvi)));
-    nodes_.back().item = root;
+    HTREEITEM root = InsertTreeNode(TVI_ROOT, account->label, account, nullptr);
     InsertFolders(root, account, account->folders);
     // Only the open mailbox shows its folders.
     TreeView_Expand(tree_, root, account == openAccount_ ? TVE_EXPAND : TVE_COLLAPSE);
@@ -506,17 +498,23 @@ void App::BuildTree() {
   rebuildingTree_ = false;
 }
 
+// A tree item whose item data is its node's index.
+HTREEITEM App::InsertTreeNode(HTREEITEM parent, const std::string& label, Account* account, Folder* folder) {
+  TVINSERTSTRUCTA tvi{};
+  tvi.hParent = parent;
+  tvi.hInsertAfter = TVI_LAST;
+  tvi.item.mask = TVIF_TEXT | TVIF_PARAM;
+  tvi.item.pszText = const_cast<char*>(label.c_str());
+  tvi.item.lParam = static_cast<LPARAM>(nodes_.size());
+  nodes_.push_back({account, folder, nullptr});
+  HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&tvi)));
+  nodes_.back().item = item;
+  return item;
+}
+
 void App::InsertFolders(HTREEITEM parent, Account* account, std::vector<std::unique_ptr<Folder>>& folders) {
   for (auto& f : folders) {
-    TVINSERTSTRUCTA tvi{};
-    tvi.hParent = parent;
-    tvi.hInsertAfter = TVI_LAST;
-    tvi.item.mask = TVIF_TEXT | TVIF_PARAM;
-    tvi.item.pszText = const_cast<char*>(f->label.c_str());
-    tvi.item.lParam = static_cast<LPARAM>(nodes_.size());
-    nodes_.push_back({account, f.get(), nullptr});
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&tvi)));
-    nodes_.back().item = item;
+    HTREEITEM item = InsertTreeNode(parent, f->label, account, f.get());
     InsertFolders(item, account, f->children);
     if (!f->children.empty()) TreeView_Expand(tree_, item, TVE_EXPAND);
   }

@@ -92,6 +92,7 @@ class App {
 
   // Folders and mails.
   void BuildTree();
+  HTREEITEM InsertTreeNode(HTREEITEM parent, const std::string& label, Account* account, Folder* folder);
   void InsertFolders(HTREEITEM parent, Account* account, std::vector<std::unique_ptr<Folder>>& folders);
   void OnTreeSelection(HTREEITEM item);
   void OpenMailbox(Account* account);
