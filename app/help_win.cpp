@@ -3,6 +3,7 @@
 
 #include <shellapi.h>
 
+#include "app/program_files_win.h"
 #include "core/file_ops.h"
 
 namespace retracer::help {
@@ -16,12 +17,6 @@ bool Call(HWND owner, UINT command, ULONG_PTR data) {
 }
 
 }  // namespace
-
-std::string ProgramFolder() {
-  char path[MAX_PATH + 1] = {};
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return fs::DirectoryOf(std::string(path, n));
-}
 
 const std::string& HelpFile() {
   static const std::string file = ProgramFolder() + kHelpFileName;

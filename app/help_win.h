@@ -10,9 +10,6 @@ namespace retracer::help {
 inline constexpr char kHelpFileName[] = "DUvudar.hlp";
 inline constexpr char kDocumentFileName[] = "RETRACER.TXT";
 
-// The folder that holds the program, its help file and its document (with a trailing backslash).
-std::string ProgramFolder();
-
 // The application's help file (its full path).
 const std::string& HelpFile();
 

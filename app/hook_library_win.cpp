@@ -10,8 +10,6 @@ bool BindExport(HMODULE module, const char* name, Fn& out) {
   return out != nullptr;
 }
 
-HWND H(WindowHandle h) { return reinterpret_cast<HWND>(h); }
-
 }  // namespace
 
 BoundHookLibrary::BindResult BoundHookLibrary::Bind(const char* fileName) {
@@ -41,7 +39,8 @@ void BoundHookLibrary::Unload() {
 
 bool BoundHookLibrary::InitDLL(WindowHandle notify, WindowHandle hostMain, WindowHandle hostTree,
                                WindowHandle hostList, WindowHandle keyGate) {
-  return bound_ && init_(H(notify), H(hostMain), H(hostTree), H(hostList), H(keyGate));
+  return bound_ &&
+         init_(win::Hwnd(notify), win::Hwnd(hostMain), win::Hwnd(hostTree), win::Hwnd(hostList), win::Hwnd(keyGate));
 }
 
 bool BoundHookLibrary::UnhookDLL() { return bound_ && unhook_(); }

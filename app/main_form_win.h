@@ -1,17 +1,26 @@
 // TRetracerForm: the program's one permanent window. It owns the settings, the bookmarks, the host's window
-// handles and the history, and composes the subsystems that act on them; its handlers are short calls
-// into them.
+// handles and the history, keeps the window and routes its events; the work is done by its parts: the
+// components and menus (app/form_controls_win.h, app/form_menus_win.h), the link to the host
+// (app/host_link_win.h), the settings file (app/settings_file_win.h), the prompts (app/prompts_win.h), the
+// navigation and the mailbox editor. The commands still to come take the tool context (tools/tool_context.h).
 #pragma once
 
 #include <windows.h>
 
-#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/dispatch.h"
+#include "app/form_controls_win.h"
+#include "app/form_menus_win.h"
 #include "app/hook_library_win.h"
+#include "app/host_link_win.h"
+#include "app/prompts_win.h"
 #include "app/settings.h"
+#include "app/settings_file_win.h"
+#include "core/clock.h"
+#include "core/registry.h"
 #include "core/zone_time.h"
 #include "host/host_windows_win.h"
 #include "host/list_date.h"
@@ -19,9 +28,8 @@
 #include "host/remote_host_view_win.h"
 #include "mailbox/host_edit.h"
 #include "navigation/navigator.h"
-#include "win/flat_button.h"
+#include "tools/tool_context.h"
 #include "win/handle.h"
-#include "win/popup_menu.h"
 #include "win/window.h"
 
 namespace retracer {
@@ -33,6 +41,9 @@ class TRetracerForm : public win::Window,
  public:
   static constexpr char kClassName[] = "TRetracerForm";
   static constexpr char kCaption[] = "RetracerForm";
+  // A test posts this registered message (wParam: its window, lParam: a number of its own) and gets it back
+  // once everything queued before it has been handled and the program is back in its main loop.
+  static constexpr char kSyncPointMessage[] = "RetracerSyncPoint";
 
   // `owner` is the application's hidden window, which keeps the form off the taskbar.
   TRetracerForm(HWND owner, bool debugMode);
@@ -46,16 +57,14 @@ class TRetracerForm : public win::Window,
   // The application's error display for exceptions that no handler caught.
   void ShowErrorDisplay(const std::string& text);
   // The one way the program shows a message box; returns the MessageBoxA result.
-  int ShowMessageBox(const std::string& text, const std::string& caption, int helpContext, UINT flags);
-  // The application was activated or deactivated (another program's window came to the front).
-  void ApplicationActivated(bool active);
+  int ShowMessageBox(const std::string& text, const std::string& caption, int helpContext, UINT flags) {
+    return FPrompts.ShowMessageBox(text, caption, helpContext, flags);
+  }
 
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  class Panel;
-
   // Start-up and shutdown.
   void FormCreate();
   bool BindHookLibrary();
@@ -63,55 +72,57 @@ class TRetracerForm : public win::Window,
   void FormCloseQuery();
   LRESULT HandleShutdownQuery(WPARAM wParam);
   void AboutPopupClick();
-  void QuitButtonClick();
+  void QuitButtonClick() { PostMessageA(hwnd(), WM_CLOSE, 0, 0); }
+  void RecoverInterruptedExchanges();
 
   // Settings.
   void LoadSettings();
   void SaveSettings();
-  std::string SettingsPath() const;
-  std::string RunningVersionText() const;
-  void LanguageCleanUp();
+  SettingsUpgradeContext UpgradeContext() const;
 
-  // The window: layout, menus, painting, timer, attach and docking.
+  // The window: its components and menus, painting, timer, attach and docking.
   void CreateControls();
   void CreateMenus();
-  void ApplyButtonLayout();
+  void ApplyButtonLayout() { FControls.ApplyButtonLayout(FSettings.UseThreadRepair, FDebugMode); }
   void FormPaint();
   void TimerTimer();
   void AttachToHost();
   void DetachFromHost() override;
-  int GetHostState() override;
-  void DockToHost() override;
-  void KeepAboveHost() override;
-  void ReturnFocusToHost();
+  int GetHostState() override { return FLink.GetHostState(); }
+  void DockToHost() override { FLink.DockToHost(FSettings.Position); }
+  void KeepAboveHost() override { FLink.KeepAboveHost(); }
+  void ReturnFocusToHost() { FLink.ReturnFocusToHost(); }
   void FormActivate();
+  void ApplicationActivated(bool active);
   void SystemPanelMouseDown(int button, POINT client);
-  void SetPanelActive(bool active);
-  void ShowForm(bool show);
-  void RaiseToTop();
-  void SetLeftTop(int left, int top);
   void PopupMenuAt(win::PopupMenu& menu, POINT screen);
+  void ReadRegionalSettings();
 
   // Command dispatch (DispatchTarget).
   void ObserveSelection() override { FNavigator.ObserveSelection(); }
   void ObserveFolder() override { FNavigator.ObserveFolder(); }
-  void ShowMainWindow(bool show) override { ShowForm(show); }
+  void ShowMainWindow(bool show) override { FLink.ShowForm(show); }
   bool CommandAvailable(TKeyCommand command) override;
-  win::MenuItem* CommandItem(TKeyCommand command);
   void RunCommand(TKeyCommand command) override;
   void HelpPopupClick();
   void HandleHelpKey();
+  // Sync points: answered from the main loop only, so that a command running its own loop finishes first.
+  void AnswerSyncPoints();
 
   // History and its buttons and menus.
-  void BackButtonMouseUp(int button, POINT screen);
-  void NextButtonMouseUp(int button, POINT screen);
-  void MarkButtonMouseUp(int button, POINT screen);
-  void ShowHistoryMenu(bool back, POINT screen);
+  void BackButtonMouseUp(int button, POINT) {
+    if (button == 1) ShowHistoryMenu(true);
+  }
+  void NextButtonMouseUp(int button, POINT) {
+    if (button == 1) ShowHistoryMenu(false);
+  }
+  void MarkButtonMouseUp(int, POINT screen) { PopupMenuAt(FMenus.BookmarkPopup, screen); }
+  void ShowHistoryMenu(bool back);
   void MPop0Click(win::MenuItem& item);
   void MPopJumpClick();
   void UpdateButtons() override;
-  void DisableButtons();
-  void AddLogLine(const std::string& line) override;
+  void DisableButtons() override { FControls.DisableButtons(); }
+  void AddLogLine(const std::string& line) override { FControls.AddLogLine(line); }
 
   // NavigatorPort.
   void FolderChanging() override;
@@ -124,19 +135,19 @@ class TRetracerForm : public win::Window,
 
   // HostEditPort: what the rewrite frame and the undo need from the window, the hook library and the host.
   void ChangeBeckyReceiveCancel(bool cancel) override { FHookLibrary.ChangeBeckyReceiveCancel(cancel); }
-  void EnableHostMdiWindow(bool enable) override;
-  void PaintSystemPanel(bool activeCaption) override { SetPanelActive(activeCaption); }
+  void EnableHostMdiWindow(bool enable) override { FLink.EnableMdiWindow(enable); }
+  void PaintSystemPanel(bool activeCaption) override { FControls.SetPanelActive(activeCaption); }
   void ShowBusyCursor(bool busy) override;
-  void BringHostToForeground() override;
+  void BringHostToForeground() override { FLink.BringHostToForeground(); }
   void FocusMainWindow() override { SetFocus(hwnd()); }
   bool IsHostReceiving() override { return retracer::IsHostReceiving(FHost, WindowList1); }
-  void SendHostCommand(int command) override;
+  void SendHostCommand(int command) override { FLink.SendHostCommand(command); }
   void ProcessMessages() override { win::ProcessMessages(); }
   void JumpToCurrentHistoryEntry() override;
-  void EnableUndo(bool enable) override;
-  void ShowErrorMessage(int messageId, int helpContext) override;
-  // An exchange of a mailbox and its backup that a crash interrupted is put right (at start).
-  void RecoverInterruptedExchanges();
+  void EnableUndo(bool enable) override { FMenus[menu::RepairTPop].enabled = enable; }
+  void ShowErrorMessage(int messageId, int helpContext) override {
+    retracer::ShowErrorMessage(FPrompts, static_cast<unsigned>(messageId), helpContext);
+  }
 
   HWND owner_;
   const bool FDebugMode;
@@ -144,15 +155,16 @@ class TRetracerForm : public win::Window,
   BookmarkArray FBookmarks;
   TimeZoneInfo FTimeZone;
   ListDateLocale FListDateLocale;
+  PictureListDateFormatter FListDates{ListDateLocale::English()};
   UINT FHookMsg = 0;
+  UINT FSyncMsg = 0;
+  std::vector<MSG> FPendingSyncs;  // sync points that arrived inside a command's own message loop
   bool FModalActive = false;
   bool FMenuActive = false;
   bool FFirstPaint = true;
   bool FAttached = false;
-  bool FSettingsLoaded = false;  // false: the file could not be read, and is never written over
   bool FCreateFailed = false;
   bool FBusy = false;
-  int FHelpContext = 0;
   POINT FFreePosition{0, 0};
   bool FNextMode = false;
   std::string FMarkedMessageId;  // the mail marked for thread correction (its Message-Id), empty: none
@@ -165,21 +177,19 @@ class TRetracerForm : public win::Window,
   BoundHookLibrary FHookLibrary;
   win::Library FKernel;
   RemoteMemoryFunctions FRemoteMemory;
+  std::unique_ptr<Registry> FRegistry;
+  std::unique_ptr<WallClock> FClock;
+  SeededRandom FRandom;
+  SettingsFile FSettingsFile;
+  WindowPrompts FPrompts;
+  HostLink FLink;
   RemoteHostView FHostView;
   Navigator FNavigator;
   MailboxEditor FMailboxEditor;
+  ToolContext FTools;
 
-  // Components.
-  std::unique_ptr<Panel> SystemPanel;
-  win::FlatButton BackButton, NextButton, MarkButton, ThreadButton;
-  HWND HistoryMemo = nullptr;
-  HWND FTooltip = nullptr;
-  win::Font FMemoFont;
-  std::deque<std::string> FMemoLines;
-  win::ImageList BookmarkImageList;
-  win::PopupMenu SystemPopupMenu, MarkPopup, ThreadPopup, BookmarkPopup;
-  win::Bitmap FBitmapArrowLeft, FBitmapArrowRight, FBitmapArrowDown, FBitmapBookmark, FBitmapThreadReady,
-      FBitmapThreadEmpty;
+  FormControls FControls;
+  FormMenus FMenus;
 };
 
 }  // namespace retracer

@@ -1,6 +1,7 @@
 // Reading, upgrading and writing the settings file.
 #include "app/settings.h"
 
+#include <climits>
 #include <cstdio>
 #include <stdexcept>
 
@@ -11,6 +12,8 @@ namespace retracer {
 namespace {
 
 constexpr const char* S = kSettingsSection;
+constexpr int32_t kLowest = INT32_MIN, kHighest = INT32_MAX;  // no range of its own
+constexpr size_t kPositionKeys = 2;  // "PosX" and "PosY" lead the table
 
 std::string SlotSection(int slot) { return std::to_string(slot); }
 std::string KeyName(int slot) { return "Key" + std::to_string(slot); }
@@ -56,6 +59,30 @@ void UpgradeKeys(int64_t version, int32_t legacyKey, int32_t legacyThreadKey, Ke
 
 }  // namespace
 
+const SettingsKey kSettingsKeys[kSettingsKeyCount] = {
+    {"PosX", &TRetracerSettings::PosX, nullptr, kLowest, kHighest},
+    {"PosY", &TRetracerSettings::PosY, nullptr, kLowest, kHighest},
+    {"Lock", nullptr, &TRetracerSettings::Lock, 0, 1},
+    {"Position", &TRetracerSettings::Position, nullptr, 0, 2},
+    {"NoScroll", &TRetracerSettings::NoScroll, nullptr, 0, 1},
+    {"AlwaysStay", &TRetracerSettings::AlwaysStay, nullptr, 0, 1},
+    {"UseThreadRepair", nullptr, &TRetracerSettings::UseThreadRepair, 0, 1},
+    {"UseThreadNoDialog", nullptr, &TRetracerSettings::UseThreadNoDialog, 0, 1},
+    {"UseAutoChange", nullptr, &TRetracerSettings::UseAutoChange, 0, 1},
+    {"AutoChangeStartHour", &TRetracerSettings::AutoChangeStartHour, nullptr, 0, 23},
+    {"AutoChangeStartMinute", &TRetracerSettings::AutoChangeStartMinute, nullptr, 0, 59},
+    {"AutoChangeEndHour", &TRetracerSettings::AutoChangeEndHour, nullptr, 0, 23},
+    {"AutoChangeEndMinute", &TRetracerSettings::AutoChangeEndMinute, nullptr, 0, 59},
+    {"BookmarkShowAccount", nullptr, &TRetracerSettings::BookmarkShowAccount, 0, 1},
+    {"BookmarkShowFolder", nullptr, &TRetracerSettings::BookmarkShowFolder, 0, 1},
+    {"AutoDeleteRBKFile", nullptr, &TRetracerSettings::AutoDeleteRBKFile, 0, 1},
+    {"UseRepairDate", nullptr, &TRetracerSettings::UseRepairDate, 0, 1},
+    {"BookmarkWindowWidth", &TRetracerSettings::BookmarkWindowWidth, nullptr, kLowest, kHighest},
+    {"BookmarkWindowHeight", &TRetracerSettings::BookmarkWindowHeight, nullptr, kLowest, kHighest},
+    {"MouseWheel", nullptr, &TRetracerSettings::MouseWheel, 0, 1},
+    {"UseEditProperty", nullptr, &TRetracerSettings::UseEditProperty, 0, 1},
+};
+
 std::string VersionText(int major, int minor, int release, int build) {
   return std::to_string(major) + std::to_string(minor) + std::to_string(release) + std::to_string(build);
 }
@@ -64,29 +91,12 @@ void ReadSettings(const IniFile& ini, const SettingsUpgradeContext& context, TRe
                   BookmarkArray& bookmarks) {
   const TRetracerSettings d;
   TRetracerSettings& s = settings;
-  s.PosX = ini.ReadInteger(S, "PosX", d.PosX);
-  s.PosY = ini.ReadInteger(S, "PosY", d.PosY);
-  s.Lock = ini.ReadBool(S, "Lock", d.Lock);
-  s.Position = ini.ReadInteger(S, "Position", d.Position);
+  for (const SettingsKey& k : kSettingsKeys) {
+    if (k.integer) s.*k.integer = ini.ReadInteger(S, k.name, d.*k.integer);
+    if (k.flag) s.*k.flag = ini.ReadBool(S, k.name, d.*k.flag);
+  }
   const int32_t legacyKey = ini.ReadInteger(S, "Key", 1);
-  s.NoScroll = ini.ReadInteger(S, "NoScroll", d.NoScroll);
-  s.AlwaysStay = ini.ReadInteger(S, "AlwaysStay", d.AlwaysStay);
-  s.UseThreadRepair = ini.ReadBool(S, "UseThreadRepair", d.UseThreadRepair);
-  s.UseThreadNoDialog = ini.ReadBool(S, "UseThreadNoDialog", d.UseThreadNoDialog);
   const int32_t legacyThreadKey = ini.ReadInteger(S, "ThreadKey", 0);
-  s.UseAutoChange = ini.ReadBool(S, "UseAutoChange", d.UseAutoChange);
-  s.AutoChangeStartHour = ini.ReadInteger(S, "AutoChangeStartHour", d.AutoChangeStartHour);
-  s.AutoChangeStartMinute = ini.ReadInteger(S, "AutoChangeStartMinute", d.AutoChangeStartMinute);
-  s.AutoChangeEndHour = ini.ReadInteger(S, "AutoChangeEndHour", d.AutoChangeEndHour);
-  s.AutoChangeEndMinute = ini.ReadInteger(S, "AutoChangeEndMinute", d.AutoChangeEndMinute);
-  s.BookmarkShowAccount = ini.ReadBool(S, "BookmarkShowAccount", d.BookmarkShowAccount);
-  s.BookmarkShowFolder = ini.ReadBool(S, "BookmarkShowFolder", d.BookmarkShowFolder);
-  s.AutoDeleteRBKFile = ini.ReadBool(S, "AutoDeleteRBKFile", d.AutoDeleteRBKFile);
-  s.UseRepairDate = ini.ReadBool(S, "UseRepairDate", d.UseRepairDate);
-  s.BookmarkWindowWidth = ini.ReadInteger(S, "BookmarkWindowWidth", d.BookmarkWindowWidth);
-  s.BookmarkWindowHeight = ini.ReadInteger(S, "BookmarkWindowHeight", d.BookmarkWindowHeight);
-  s.MouseWheel = ini.ReadBool(S, "MouseWheel", d.MouseWheel);
-  s.UseEditProperty = ini.ReadBool(S, "UseEditProperty", d.UseEditProperty);
   const std::string version = ini.ReadString(S, "Version", "");
   for (int slot = 0; slot < kKeySlotCount; ++slot)
     s.Keys[slot] = static_cast<TKeyCode>(ini.ReadInteger(S, KeyName(slot), d.Keys[slot]) & 0xFFFF);
@@ -108,28 +118,14 @@ void ReadSettings(const IniFile& ini, const SettingsUpgradeContext& context, TRe
 void WriteSettings(IniFile& ini, const TRetracerSettings& s, const BookmarkArray& bookmarks,
                    std::string_view versionText, int32_t restoredLeft, int32_t restoredTop) {
   if (restoredLeft >= 0 && restoredTop >= 0) {
-    ini.WriteInteger(S, "PosX", restoredLeft);
-    ini.WriteInteger(S, "PosY", restoredTop);
+    const int32_t position[kPositionKeys] = {restoredLeft, restoredTop};
+    for (size_t i = 0; i < kPositionKeys; ++i) ini.WriteInteger(S, kSettingsKeys[i].name, position[i]);
   }
-  ini.WriteBool(S, "Lock", s.Lock);
-  ini.WriteInteger(S, "Position", s.Position);
-  ini.WriteInteger(S, "NoScroll", s.NoScroll);
-  ini.WriteInteger(S, "AlwaysStay", s.AlwaysStay);
-  ini.WriteBool(S, "UseThreadRepair", s.UseThreadRepair);
-  ini.WriteBool(S, "UseThreadNoDialog", s.UseThreadNoDialog);
-  ini.WriteBool(S, "UseAutoChange", s.UseAutoChange);
-  ini.WriteInteger(S, "AutoChangeStartHour", s.AutoChangeStartHour);
-  ini.WriteInteger(S, "AutoChangeStartMinute", s.AutoChangeStartMinute);
-  ini.WriteInteger(S, "AutoChangeEndHour", s.AutoChangeEndHour);
-  ini.WriteInteger(S, "AutoChangeEndMinute", s.AutoChangeEndMinute);
-  ini.WriteBool(S, "BookmarkShowAccount", s.BookmarkShowAccount);
-  ini.WriteBool(S, "BookmarkShowFolder", s.BookmarkShowFolder);
-  ini.WriteBool(S, "AutoDeleteRBKFile", s.AutoDeleteRBKFile);
-  ini.WriteBool(S, "UseRepairDate", s.UseRepairDate);
-  ini.WriteInteger(S, "BookmarkWindowWidth", s.BookmarkWindowWidth);
-  ini.WriteInteger(S, "BookmarkWindowHeight", s.BookmarkWindowHeight);
-  ini.WriteBool(S, "MouseWheel", s.MouseWheel);
-  ini.WriteBool(S, "UseEditProperty", s.UseEditProperty);
+  for (size_t i = kPositionKeys; i < kSettingsKeyCount; ++i) {
+    const SettingsKey& k = kSettingsKeys[i];
+    if (k.integer) ini.WriteInteger(S, k.name, s.*k.integer);
+    if (k.flag) ini.WriteBool(S, k.name, s.*k.flag);
+  }
   ini.WriteString(S, "Version", versionText);
   for (int slot = 0; slot < kSavedKeySlots; ++slot) ini.WriteInteger(S, KeyName(slot), s.Keys[slot]);
 

@@ -2,6 +2,7 @@
 // upgrade of values older versions wrote, and writing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,6 +44,21 @@ struct TRetracerSettings {
 
   friend bool operator==(const TRetracerSettings&, const TRetracerSettings&) = default;
 };
+
+// One value of section "Retracer": its key, the field that holds it, and the range the preferences dialog
+// keeps it in. The table below serves reading, writing and the preferences dialog.
+struct SettingsKey {
+  const char* name;
+  int32_t TRetracerSettings::*integer;  // the field of an integer value, or null
+  bool TRetracerSettings::*flag;        // the field of a boolean value, or null
+  int32_t minimum, maximum;             // the range the preferences dialog allows (integers)
+};
+
+// Every key the program writes, in the order it writes them: "PosX" and "PosY" (written from the window's
+// place rather than the record), then the rest. "Version", the key slots and the legacy keys are handled
+// apart.
+inline constexpr size_t kSettingsKeyCount = 21;
+extern const SettingsKey kSettingsKeys[kSettingsKeyCount];
 
 // What the upgrade of old bookmark dates needs: the local zone and the list date parser.
 struct SettingsUpgradeContext {

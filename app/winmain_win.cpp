@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/main_form_win.h"
+#include "app/program_files_win.h"
 #include "core/code_page_win.h"
 #include "core/text.h"
 #include "resources/resource_ids.h"
@@ -50,10 +51,8 @@ HWND CreateApplicationWindow() {
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "TRetracerApplication";
   RegisterClassA(&wc);
-  char path[MAX_PATH + 1] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string title = path;
-  title = title.substr(title.find_last_of("\\/") + 1);
+  // Its title, the program's file name without extension, is the caption of the error display.
+  std::string title = retracer::ProgramPath().substr(retracer::ProgramFolder().size());
   title = title.substr(0, title.rfind('.'));
   return CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                          wc.hInstance, nullptr);

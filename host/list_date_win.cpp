@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include "core/registry.h"
-#include "core/text.h"
 
 namespace retracer {
 namespace {
@@ -42,22 +41,6 @@ ListDateLocale ReadUserListDateLocale() {
   if (l.regionalDateSeparator.empty()) l.regionalDateSeparator = std::string(1, l.dateSeparator);
   if (l.regionalTimeSeparator.empty()) l.regionalTimeSeparator = std::string(1, l.timeSeparator);
   return l;
-}
-
-std::string SystemListDateFormatter::FormatListDate(DateTime value) const {
-  const CalendarTime t = DecodeDateTime(value);
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(t.year);
-  st.wMonth = static_cast<WORD>(t.month);
-  st.wDay = static_cast<WORD>(t.day);
-  st.wDayOfWeek = static_cast<WORD>(DayOfWeek(t.year, t.month, t.day));
-  st.wHour = static_cast<WORD>(t.hour);
-  st.wMinute = static_cast<WORD>(t.minute);
-  st.wSecond = static_cast<WORD>(t.second);
-  char date[256] = {}, time[256] = {};
-  GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, sizeof date);
-  GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, time, sizeof time);
-  return std::string(Trim(date)) + " " + std::string(Trim(time));
 }
 
 }  // namespace retracer

@@ -7,11 +7,10 @@
 #include <cstring>
 
 #include "core/code_page.h"
+#include "win/handle.h"
 
 namespace retracer {
 namespace {
-
-HWND W(WindowHandle h) { return reinterpret_cast<HWND>(h); }
 
 // A host that does not answer for this long is treated as gone for the request; its reply never hangs us.
 constexpr UINT kSendTimeoutMs = 30000;
@@ -41,7 +40,7 @@ RemoteHostView::RemoteHostView(const HostWindows& host, const RemoteMemoryFuncti
     : host_(host), buffer_(functions), processMessages_(std::move(processMessages)) {}
 
 void RemoteHostView::AcquireBuffer() {
-  if (holds_++ == 0 && buffer_.Allocate(W(host_.MainFrame))) ++allocations_;
+  if (holds_++ == 0 && buffer_.Allocate(win::Hwnd(host_.MainFrame))) ++allocations_;
 }
 
 void RemoteHostView::ReleaseBuffer() {
@@ -68,12 +67,12 @@ std::string RemoteHostView::ReadText(size_t bytes) {
   return text;
 }
 
-bool RemoteHostView::TreeIsWindow() { return IsWindow(W(host_.FolderTree)) != 0; }
+bool RemoteHostView::TreeIsWindow() { return IsWindow(win::Hwnd(host_.FolderTree)) != 0; }
 
 TreeItem RemoteHostView::TreeGetNextItem(TreeRelation relation, TreeItem item) {
   if (!TreeIsWindow()) return 0;
   static const UINT kCodes[] = {TVGN_ROOT, TVGN_NEXT, TVGN_CHILD, TVGN_PARENT, TVGN_CARET};
-  const auto r = Send(W(host_.FolderTree), TVM_GETNEXTITEM, kCodes[static_cast<int>(relation)],
+  const auto r = Send(win::Hwnd(host_.FolderTree), TVM_GETNEXTITEM, kCodes[static_cast<int>(relation)],
                       static_cast<LPARAM>(item));
   return r ? static_cast<TreeItem>(*r) : 0;
 }
@@ -81,7 +80,7 @@ TreeItem RemoteHostView::TreeGetNextItem(TreeRelation relation, TreeItem item) {
 std::string RemoteHostView::TreeItemText(TreeItem item) {
   constexpr int kBytes = 1024;
   if (!TreeIsWindow()) return "";
-  Lease lease(*this, W(host_.FolderTree));
+  Lease lease(*this, win::Hwnd(host_.FolderTree));
   if (!lease) return "";
   TVITEMA tv{};
   tv.mask = TVIF_TEXT;
@@ -91,39 +90,39 @@ std::string RemoteHostView::TreeItemText(TreeItem item) {
   const char zero = 0;
   if (!lease.buffer().Write(0, &tv, sizeof tv) || !lease.buffer().Write(RemoteBuffer::kTextOffset, &zero, 1))
     return "";
-  const auto r = Send(W(host_.FolderTree), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(lease.buffer().address()));
+  const auto r = Send(win::Hwnd(host_.FolderTree), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(lease.buffer().address()));
   if (!r || !*r) return "";
   return ReadText(kBytes);
 }
 
 void RemoteHostView::TreeEnsureVisible(TreeItem item) {
-  if (TreeIsWindow()) Send(W(host_.FolderTree), TVM_ENSUREVISIBLE, 0, static_cast<LPARAM>(item));
+  if (TreeIsWindow()) Send(win::Hwnd(host_.FolderTree), TVM_ENSUREVISIBLE, 0, static_cast<LPARAM>(item));
 }
 
 bool RemoteHostView::TreeSelectItem(TreeItem item) {
   if (!TreeIsWindow()) return false;
-  const auto r = Send(W(host_.FolderTree), TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(item));
+  const auto r = Send(win::Hwnd(host_.FolderTree), TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(item));
   return r && *r != 0;
 }
 
-bool RemoteHostView::ListIsWindow() { return IsWindow(W(host_.MailList)) != 0; }
+bool RemoteHostView::ListIsWindow() { return IsWindow(win::Hwnd(host_.MailList)) != 0; }
 
 int RemoteHostView::ListItemCount() {
   if (!ListIsWindow()) return 0;
-  const auto r = Send(W(host_.MailList), LVM_GETITEMCOUNT, 0, 0);
+  const auto r = Send(win::Hwnd(host_.MailList), LVM_GETITEMCOUNT, 0, 0);
   return r ? static_cast<int>(*r) : 0;
 }
 
 int RemoteHostView::ListGetNextItem(int start, int flags) {
   if (!ListIsWindow()) return -1;
   const UINT lvni = ((flags & kFocused) ? LVNI_FOCUSED : 0) | ((flags & kSelected) ? LVNI_SELECTED : 0);
-  const auto r = Send(W(host_.MailList), LVM_GETNEXTITEM, static_cast<WPARAM>(start), MAKELPARAM(lvni, 0));
+  const auto r = Send(win::Hwnd(host_.MailList), LVM_GETNEXTITEM, static_cast<WPARAM>(start), MAKELPARAM(lvni, 0));
   return r ? static_cast<int>(*r) : -1;
 }
 
 std::string RemoteHostView::ListSubItemText(int row, int subItem, int bufferBytes) {
   if (!ListIsWindow()) return "";
-  Lease lease(*this, W(host_.MailList));
+  Lease lease(*this, win::Hwnd(host_.MailList));
   if (!lease) return "";
   const size_t bytes = std::min<size_t>(static_cast<size_t>(bufferBytes), RemoteBuffer::kSize - RemoteBuffer::kTextOffset);
   LVITEMA lv{};
@@ -136,7 +135,7 @@ std::string RemoteHostView::ListSubItemText(int row, int subItem, int bufferByte
   if (!lease.buffer().Write(0, &lv, RemoteBuffer::kTextOffset) ||
       !lease.buffer().Write(RemoteBuffer::kTextOffset, &zero, 1))
     return "";
-  const auto r = Send(W(host_.MailList), LVM_GETITEMA, static_cast<WPARAM>(row),
+  const auto r = Send(win::Hwnd(host_.MailList), LVM_GETITEMA, static_cast<WPARAM>(row),
                       reinterpret_cast<LPARAM>(lease.buffer().address()));
   if (!r) return "";
   return ReadText(bytes);
@@ -144,13 +143,13 @@ std::string RemoteHostView::ListSubItemText(int row, int subItem, int bufferByte
 
 int32_t RemoteHostView::ListItemParam(int row) {
   if (!ListIsWindow()) return -1;
-  Lease lease(*this, W(host_.MailList));
+  Lease lease(*this, win::Hwnd(host_.MailList));
   if (!lease) return -1;
   LVITEMA lv{};
   lv.mask = LVIF_PARAM;
   lv.iItem = row;
   if (!lease.buffer().Write(0, &lv, RemoteBuffer::kTextOffset)) return -1;
-  const auto r = Send(W(host_.MailList), LVM_GETITEMA, static_cast<WPARAM>(row),
+  const auto r = Send(win::Hwnd(host_.MailList), LVM_GETITEMA, static_cast<WPARAM>(row),
                       reinterpret_cast<LPARAM>(lease.buffer().address()));
   if (!r || !*r) return -1;
   LVITEMA back{};
@@ -160,24 +159,24 @@ int32_t RemoteHostView::ListItemParam(int row) {
 
 int RemoteHostView::ListFindParam(int32_t param) {
   if (!ListIsWindow()) return -1;
-  Lease lease(*this, W(host_.MailList));
+  Lease lease(*this, win::Hwnd(host_.MailList));
   if (!lease) return -1;
   LVFINDINFOA find{};
   find.flags = LVFI_PARAM;
   find.lParam = param;
   if (!lease.buffer().Write(0, &find, sizeof find)) return -1;
-  const auto r = Send(W(host_.MailList), LVM_FINDITEMA, static_cast<WPARAM>(-1),
+  const auto r = Send(win::Hwnd(host_.MailList), LVM_FINDITEMA, static_cast<WPARAM>(-1),
                       reinterpret_cast<LPARAM>(lease.buffer().address()));
   return r ? static_cast<int>(*r) : -1;
 }
 
 void RemoteHostView::ListEnsureVisible(int row) {
-  if (ListIsWindow()) Send(W(host_.MailList), LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+  if (ListIsWindow()) Send(win::Hwnd(host_.MailList), LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
 }
 
 void RemoteHostView::ListSetRowState(int row, bool selectedAndFocused) {
   if (!ListIsWindow()) return;
-  Lease lease(*this, W(host_.MailList));
+  Lease lease(*this, win::Hwnd(host_.MailList));
   if (!lease) return;
   LVITEMA lv{};
   lv.mask = LVIF_STATE;
@@ -185,7 +184,7 @@ void RemoteHostView::ListSetRowState(int row, bool selectedAndFocused) {
   lv.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
   lv.state = selectedAndFocused ? (LVIS_SELECTED | LVIS_FOCUSED) : 0;
   if (!lease.buffer().Write(0, &lv, RemoteBuffer::kTextOffset)) return;
-  Send(W(host_.MailList), LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(lease.buffer().address()));
+  Send(win::Hwnd(host_.MailList), LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(lease.buffer().address()));
 }
 
 std::string RemoteHostView::DateLabelText(int bufferBytes) { return LabelText(host_.DateLabel, bufferBytes); }
@@ -193,9 +192,9 @@ std::string RemoteHostView::DateLabelText(int bufferBytes) { return LabelText(ho
 std::string RemoteHostView::SubjectLabelText(int bufferBytes) { return LabelText(host_.SubjectLabel, bufferBytes); }
 
 std::string RemoteHostView::LabelText(WindowHandle label, int bufferBytes) {
-  if (!IsWindow(W(label))) return "";
+  if (!IsWindow(win::Hwnd(label))) return "";
   std::string text(static_cast<size_t>(bufferBytes), '\0');
-  text.resize(static_cast<size_t>(std::max(0, GetWindowTextA(W(label), text.data(), bufferBytes))));
+  text.resize(static_cast<size_t>(std::max(0, GetWindowTextA(win::Hwnd(label), text.data(), bufferBytes))));
   return text;
 }
 

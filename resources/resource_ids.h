@@ -60,4 +60,13 @@
 /* Bitmaps of the program (glyphs of the buttons; the menu images). */
 #define IDB_MENU_IMAGES 200
 
+/* Dialogs, each with a template of its own (resources/<dialog>.rc) and a block of 100 ids: the template's id
+   first, its controls after it. The blocks to come: 3900 the bookmark editor, 4000 the mail property dialog,
+   4100 the preferences dialog and 4200 to 4500 its four pages. */
+
+/* The input box: a prompt above one line of text, OK and Cancel. */
+#define IDD_INPUT_BOX 3800
+#define IDC_INPUT_PROMPT 3801
+#define IDC_INPUT_TEXT 3802
+
 #endif

@@ -6,7 +6,13 @@
 
 #include <utility>
 
+#include "core/window_handle.h"
+
 namespace retracer::win {
+
+// A window handle as the portable logic carries it, and back: the one cast between the two.
+inline HWND Hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
+inline WindowHandle HandleOf(HWND h) { return reinterpret_cast<WindowHandle>(h); }
 
 // Traits give the handle type, its invalid value and how it is closed.
 template <typename Traits>

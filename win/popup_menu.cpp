@@ -1,13 +1,25 @@
 // Popup menus.
 #include "win/popup_menu.h"
 
-#include "core/text.h"
-
 namespace retracer::win {
 namespace {
 
 // Menu pictures are drawn by the owner; the item data carries the picture's index plus one.
 constexpr ULONG_PTR kImageTag = 0x52540000;
+
+bool IsSeparator(const MenuItem& item) { return item.caption == "-"; }
+
+bool Shows(const MenuItem& item) {
+  return item.visible && !IsSeparator(item) && (item.onClick || !item.children.empty());
+}
+
+void AppendSeparator(HMENU menu) {
+  MENUITEMINFOA mii{};
+  mii.cbSize = sizeof mii;
+  mii.fMask = MIIM_FTYPE;
+  mii.fType = MFT_SEPARATOR;
+  InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &mii);
+}
 
 }  // namespace
 
@@ -20,44 +32,46 @@ std::string MenuText(const std::string& text) {
   return out;
 }
 
-MenuItem* PopupMenu::Find(const std::string& name) {
-  for (MenuItem& item : items)
-    if (EqualsIgnoreAsciiCase(item.name, name)) return &item;
-  return nullptr;
+bool PopupMenu::HasShownItems() const {
+  for (const MenuItem& item : items)
+    if (Shows(item)) return true;
+  return false;
 }
 
 HMENU PopupMenu::Build(std::vector<MenuItem>& list, std::vector<MenuItem*>& byId) {
   HMENU menu = CreatePopupMenu();
+  bool separatorDue = false;  // a separator waits for an item that shows after it
   for (MenuItem& item : list) {
-    if (!item.visible) continue;
+    if (IsSeparator(item)) {
+      separatorDue = separatorDue || (item.visible && GetMenuItemCount(menu) > 0);
+      continue;
+    }
+    if (!Shows(item)) continue;
+    if (separatorDue) AppendSeparator(menu);
+    separatorDue = false;
     MENUITEMINFOA mii{};
     mii.cbSize = sizeof mii;
-    if (item.caption == "-") {
-      mii.fMask = MIIM_FTYPE;
-      mii.fType = MFT_SEPARATOR;
-    } else {
-      mii.fMask = MIIM_STRING | MIIM_ID | MIIM_STATE | MIIM_DATA;
-      mii.dwTypeData = item.caption.data();
-      byId.push_back(&item);
-      mii.wID = static_cast<UINT>(byId.size());
-      mii.fState = (item.enabled ? MFS_ENABLED : MFS_DISABLED) | (item.isDefault ? MFS_DEFAULT : 0);
-      mii.dwItemData = item.image >= 0 ? kImageTag + static_cast<ULONG_PTR>(item.image) : 0;
-      if (item.image >= 0) {
-        mii.fMask |= MIIM_BITMAP;
-        mii.hbmpItem = HBMMENU_CALLBACK;
-      }
-      if (!item.children.empty()) {
-        mii.fMask |= MIIM_SUBMENU;
-        mii.hSubMenu = Build(item.children, byId);
-      }
+    mii.fMask = MIIM_STRING | MIIM_ID | MIIM_STATE | MIIM_DATA;
+    mii.dwTypeData = item.caption.data();
+    byId.push_back(&item);
+    mii.wID = static_cast<UINT>(byId.size());
+    mii.fState = (item.enabled ? MFS_ENABLED : MFS_DISABLED) | (item.isDefault ? MFS_DEFAULT : 0);
+    mii.dwItemData = item.image >= 0 ? kImageTag + static_cast<ULONG_PTR>(item.image) : 0;
+    if (item.image >= 0) {
+      mii.fMask |= MIIM_BITMAP;
+      mii.hbmpItem = HBMMENU_CALLBACK;
+    }
+    if (!item.children.empty()) {
+      mii.fMask |= MIIM_SUBMENU;
+      mii.hSubMenu = Build(item.children, byId);
     }
     InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &mii);
   }
   return menu;
 }
 
-void PopupMenu::Popup(HWND owner, POINT at, HIMAGELIST) {
-  if (onPopup) onPopup();
+void PopupMenu::Popup(HWND owner, POINT at) {
+  if (!HasShownItems()) return;
   std::vector<MenuItem*> byId;
   HMENU menu = Build(items, byId);
   // The owner is not made the foreground window: the program's input is attached to the host's, so the

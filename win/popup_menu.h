@@ -1,5 +1,6 @@
-// Popup menus described as data (caption, picture, tag, visible, enabled, default) and built afresh at
-// each popup, with the pictures drawn from an image list.
+// Popup menus described as data (caption, picture, tag, visible, enabled, default, submenu) and built afresh
+// at each popup, with the pictures drawn from an image list. The program reaches its items by reference (an
+// index of its own enum), never by a name looked up at run time.
 #pragma once
 
 #include <windows.h>
@@ -11,8 +12,10 @@
 
 namespace retracer::win {
 
+// An item shows only when it is visible and has something to do: a handler or a submenu. So the item of a
+// command that is not part of the program is not shown at all. A separator shows only between two items
+// that show.
 struct MenuItem {
-  std::string name;     // the component name, for lookups
   std::string caption;  // "-" makes a separator; "&" marks no access key (shown as it is)
   int image = -1;
   int tag = 0;
@@ -26,13 +29,12 @@ struct MenuItem {
 class PopupMenu {
  public:
   std::vector<MenuItem> items;
-  std::function<void()> onPopup;  // runs before the menu is built
 
-  // By component name, compared without regard to case; nullptr when there is none.
-  MenuItem* Find(const std::string& name);
-
-  // Shows the menu at a screen position and runs the chosen item's handler after it has closed.
-  void Popup(HWND owner, POINT at, HIMAGELIST images);
+  // True when at least one item would show.
+  bool HasShownItems() const;
+  // Shows the menu at a screen position and runs the chosen item's handler after it has closed. A menu with
+  // nothing to show does not open.
+  void Popup(HWND owner, POINT at);
 
   // The owner's WM_MEASUREITEM and WM_DRAWITEM for menu pictures; true when handled.
   static bool MeasureItem(MEASUREITEMSTRUCT* mis);

@@ -1,4 +1,4 @@
-// Window and dialog base classes.
+// The window base class.
 #include "win/window.h"
 
 #include <exception>
@@ -29,6 +29,8 @@ void SetErrorDisplay(std::function<void(const std::string&)> display) { ErrorDis
 void ShowUncaughtError(const std::string& text) {
   if (ErrorDisplay()) ErrorDisplay()(text);
 }
+
+void ShowCurrentException() { ShowUncaughtError(CurrentExceptionText()); }
 
 Window::~Window() {
   if (hwnd_ && IsWindow(hwnd_)) {
@@ -75,49 +77,8 @@ LRESULT CALLBACK Window::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     return result;
   } catch (...) {
-    ShowUncaughtError(CurrentExceptionText());
+    ShowCurrentException();
     return 0;
-  }
-}
-
-INT_PTR ModalDialog::Run(HINSTANCE instance, int templateId, HWND owner) {
-  return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, Proc, reinterpret_cast<LPARAM>(this));
-}
-
-INT_PTR ModalDialog::RunIndirect(HINSTANCE instance, const DLGTEMPLATE* tmpl, HWND owner) {
-  return DialogBoxIndirectParamA(instance, tmpl, owner, Proc, reinterpret_cast<LPARAM>(this));
-}
-
-bool ModalDialog::OnCommand(int id, int, HWND) {
-  if (id == IDOK || id == IDCANCEL) {
-    End(id);
-    return true;
-  }
-  return false;
-}
-
-INT_PTR ModalDialog::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_INITDIALOG: return OnInit() ? TRUE : FALSE;
-    case WM_COMMAND:
-      return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE : FALSE;
-    default: return FALSE;
-  }
-}
-
-INT_PTR CALLBACK ModalDialog::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ModalDialog* self = reinterpret_cast<ModalDialog*>(GetWindowLongPtrA(hwnd, DWLP_USER));
-  if (msg == WM_INITDIALOG) {
-    self = reinterpret_cast<ModalDialog*>(lParam);
-    SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
-    if (self) self->hwnd_ = hwnd;
-  }
-  if (!self) return FALSE;
-  try {
-    return self->OnMessage(msg, wParam, lParam);
-  } catch (...) {
-    ShowUncaughtError(CurrentExceptionText());
-    return FALSE;
   }
 }
 

@@ -1,5 +1,5 @@
-// The base of every window and modal dialog of the program: the system's procedure finds the object and
-// forwards to one virtual OnMessage; no exception ever crosses back into Windows.
+// The base of every window of the program: the system's procedure finds the object and forwards to one
+// virtual OnMessage; no exception ever crosses back into Windows. Dialogs have their own base (win/dialog.h).
 #pragma once
 
 #include <windows.h>
@@ -13,6 +13,8 @@ namespace retracer::win {
 // they are dropped.
 void SetErrorDisplay(std::function<void(const std::string&)> display);
 void ShowUncaughtError(const std::string& text);
+// Inside a catch block: the exception being handled, on the error display.
+void ShowCurrentException();
 
 class Window {
  public:
@@ -34,31 +36,6 @@ class Window {
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  HWND hwnd_ = nullptr;
-};
-
-// A modal dialog from a dialog template: OnInit fills the controls, OnCommand handles them, End closes.
-class ModalDialog {
- public:
-  ModalDialog() = default;
-  ModalDialog(const ModalDialog&) = delete;
-  ModalDialog& operator=(const ModalDialog&) = delete;
-  virtual ~ModalDialog() = default;
-
-  // The modal result (IDOK, IDCANCEL, ...), or -1 when the dialog could not be created.
-  INT_PTR Run(HINSTANCE instance, int templateId, HWND owner);
-  // The same from an in-memory template (for dialogs built by code).
-  INT_PTR RunIndirect(HINSTANCE instance, const DLGTEMPLATE* tmpl, HWND owner);
-  HWND hwnd() const { return hwnd_; }
-
- protected:
-  virtual bool OnInit() { return true; }
-  virtual bool OnCommand(int id, int code, HWND control);
-  virtual INT_PTR OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  void End(INT_PTR result) { EndDialog(hwnd_, result); }
-
- private:
-  static INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   HWND hwnd_ = nullptr;
 };
 

@@ -51,8 +51,22 @@ class Browsing : public ::testing::Test {
     }
     Settle();
   }
-  // Lets Retracer handle what the hooks reported (its buttons show the result).
-  void Settle() { Sleep(150); }
+  // A sync point: the host has taken everything queued to it so far, and Retracer has handled everything the
+  // hooks reported before and is back in its main loop; what Retracer did shows after it, and what it did
+  // not do never will. The host's queue is flushed by a release of the unused key F24: posted (it follows
+  // the messages posted before it) and, with the host in front, given as input (it follows the input).
+  void Settle() {
+    const auto released = [&] {
+      const auto keys = host().Keys();
+      return std::count_if(keys.begin(), keys.end(), [](const HostSim::Key& k) { return k.vk == VK_F24; });
+    };
+    const bool hostInFront = ProcessOf(GetForegroundWindow()) == host().id();
+    const auto expected = released() + (hostInFront ? 2 : 1);
+    PostMessageA(host().Window("main"), WM_KEYUP, VK_F24, 0xC0000001);
+    if (hostInFront) KeyUp(VK_F24);
+    ASSERT_TRUE(WaitUntil([&] { return released() >= expected; })) << "the host did not take its queue";
+    ASSERT_TRUE(SyncWithRetracer(form_)) << "Retracer did not answer its sync point";
+  }
   std::string Shown() {
     const auto state = host().State();
     return state.at("folder") + " #" + state.at("focused");

@@ -26,44 +26,6 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD pollMs)
   }
 }
 
-namespace {
-
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = fd.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = dir + name;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path + "\\");
-      } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
-      }
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryA(dir.c_str());
-}
-
-}  // namespace
-
-TempFolder::TempFolder() {
-  char base[MAX_PATH + 1] = {};
-  GetTempPathA(MAX_PATH, base);
-  static unsigned counter = 0;
-  for (;;) {
-    char name[64];
-    std::snprintf(name, sizeof name, "retracer-e2e-%lu-%u\\", GetCurrentProcessId(), ++counter);
-    path_ = std::string(base) + name;
-    if (CreateDirectoryA(path_.c_str(), nullptr)) break;
-  }
-}
-
-TempFolder::~TempFolder() { RemoveTree(path_); }
-
 bool CopyFileTo(const std::string& from, const std::string& to) {
   return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
 }
@@ -151,6 +113,45 @@ void Process::Kill() {
   CloseHandle(info_.hProcess);
   CloseHandle(info_.hThread);
   info_ = PROCESS_INFORMATION{};
+}
+
+namespace {
+
+// The window that receives Retracer's answers to sync points, and the last number answered.
+UINT SyncMessage() {
+  static const UINT message = RegisterWindowMessageA("RetracerSyncPoint");
+  return message;
+}
+
+LPARAM g_syncAnswered = 0;
+
+LRESULT CALLBACK SyncProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == SyncMessage()) {
+    g_syncAnswered = lParam;
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+HWND SyncWindow() {
+  static const HWND window = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = SyncProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "RetracerTestSyncPoint";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  }();
+  return window;
+}
+
+}  // namespace
+
+bool SyncWithRetracer(HWND form, DWORD timeoutMs) {
+  static LPARAM counter = 0;
+  const LPARAM mine = ++counter;
+  if (!PostMessageA(form, SyncMessage(), reinterpret_cast<WPARAM>(SyncWindow()), mine)) return false;
+  return WaitUntil([&] { return g_syncAnswered == mine; }, timeoutMs, 5);
 }
 
 std::string WindowText(HWND hwnd) {

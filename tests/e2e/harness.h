@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace e2e {
 
 // The folder of the Windows build's binaries (RETRACER.EXE, OVERHEAR.DLL, HOSTSIM.EXE), with a backslash.
@@ -19,18 +21,7 @@ std::string SourceDir();
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000, DWORD pollMs = 25);
 
 // A fresh, empty folder under the temporary folder, removed with everything in it on destruction.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }  // with a trailing backslash
-  std::string operator/(const std::string& name) const { return path_ + name; }
-
- private:
-  std::string path_;
-};
+using TempFolder = retracer::testing::TempFolder;
 
 bool CopyFileTo(const std::string& from, const std::string& to);
 // Copies a folder tree.
@@ -60,6 +51,11 @@ class Process {
  private:
   PROCESS_INFORMATION info_{};
 };
+
+// A sync point through Retracer's message queue: waits until Retracer has handled everything queued to its
+// window before this call (the hook library's reports among them) and is back in its main loop. False when
+// it did not answer in time.
+bool SyncWithRetracer(HWND form, DWORD timeoutMs = 10000);
 
 // The first visible or hidden top-level window with this class (nullptr: any) and caption (nullptr: any)
 // that belongs to the process (0: any).

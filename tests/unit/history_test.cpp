@@ -4,6 +4,7 @@
 #include "core/code_page.h"
 #include "navigation/navigator.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/scoped_code_page.h"
 
 namespace retracer {
 namespace {
@@ -56,13 +57,12 @@ TEST(History, MenusListTheEntriesInTheirDirection) {
 TEST(History, LongSubjectsAreCutForTheMenu) {
   EXPECT_EQ(HistoryMenuCaption(std::string(200, 'a')), std::string(127, 'a') + "...");
   EXPECT_EQ(HistoryMenuCaption(std::string(128, 'a')), std::string(128, 'a'));
-  SetSystemCodePage(AnsiCodePage::Cp932());
+  const testing::ScopedCodePage japanese(AnsiCodePage::Cp932());
   const std::string kana = "\x83\x41";
   // Byte 128 is the second byte of a double-byte character: the character is kept whole.
   EXPECT_EQ(HistoryMenuCaption(std::string(126, 'a') + kana + "bbb"), std::string(126, 'a') + kana + "...");
   // Byte 128 starts one: it is left out.
   EXPECT_EQ(HistoryMenuCaption(std::string(127, 'a') + kana + "bb"), std::string(127, 'a') + "...");
-  SetSystemCodePage(AnsiCodePage::Cp1252());
 }
 
 struct RecordingPort : NavigatorPort {

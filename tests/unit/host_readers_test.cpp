@@ -6,6 +6,7 @@
 #include "host/jump.h"
 #include "host/readers.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/scoped_code_page.h"
 
 namespace retracer {
 namespace {
@@ -106,12 +107,14 @@ TEST(Readers, HeaderLabels) {
     EXPECT_EQ(GetHeaderSubject(host), c.expectedSubject) << c.subject;
   }
   FakeHost japanese;
-  SetSystemCodePage(AnsiCodePage::Cp932());
-  japanese.dateLabel = std::string(kJaSentDateLabel) + " 2024/01/02";
-  japanese.subjectLabel = std::string(kJaSubjectLabel) + "\x83\x5c";  // a subject whose trail byte is a backslash
-  EXPECT_EQ(GetHeaderDate(japanese), "2024/01/02");
-  EXPECT_EQ(GetHeaderSubject(japanese), "\x83\x5c");
-  SetSystemCodePage(AnsiCodePage::Cp1252());
+  {
+    const testing::ScopedCodePage cp932(AnsiCodePage::Cp932());
+    japanese.dateLabel = std::string(kJaSentDateLabel) + " 2024/01/02";
+    // A subject whose trail byte is a backslash.
+    japanese.subjectLabel = std::string(kJaSubjectLabel) + "\x83\x5c";
+    EXPECT_EQ(GetHeaderDate(japanese), "2024/01/02");
+    EXPECT_EQ(GetHeaderSubject(japanese), "\x83\x5c");
+  }
   japanese.labelsKnown = false;
   EXPECT_EQ(GetHeaderDate(japanese), "");
 }

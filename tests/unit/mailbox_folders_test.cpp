@@ -4,6 +4,7 @@
 #include "core/code_page.h"
 #include "core/host_labels.h"
 #include "mailbox/data_folders.h"
+#include "tests/support/scoped_code_page.h"
 #include "tests/unit/mailbox_test_support.h"
 
 namespace retracer {
@@ -20,8 +21,6 @@ std::string Users(int n) { return std::string(kHostUsersKey) + "\\" + std::to_st
 class DataFolders : public ::testing::Test {
  protected:
   void SetUp() override {
-    before = &SystemCodePage();
-    SetSystemCodePage(AnsiCodePage::Cp932());
     reg.SetString(Users(0), "Account", "Mail\\Main");
     reg.SetDword(Users(0), "MailDirNo", 3);
     reg.SetString(Users(1), "Account", "");
@@ -36,9 +35,7 @@ class DataFolders : public ::testing::Test {
     reg.SetString(Users(19), "Account", "Last");
     reg.SetString(Users(20), "Account", "Beyond");
   }
-  void TearDown() override { SetSystemCodePage(*before); }
-
-  const AnsiCodePage* before = nullptr;
+  testing::ScopedCodePage codePage{AnsiCodePage::Cp932()};
   FakeRegistry reg;
 };
 
