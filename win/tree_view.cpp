@@ -1,6 +1,8 @@
 // The tree-view wrapper.
 #include "win/tree_view.h"
 
+#include <cstring>
+
 namespace retracer::win {
 namespace {
 
@@ -91,6 +93,15 @@ HTREEITEM TreeView::HitTest(POINT client) const {
   hit.pt = client;
   SendMessageA(tree_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
   return (hit.flags & TVHT_ONITEM) ? hit.hItem : nullptr;
+}
+
+RECT TreeView::LabelRect(HTREEITEM item) const {
+  // The request carries the item in the rectangle's place.
+  RECT r{};
+  static_assert(sizeof r >= sizeof item);
+  std::memcpy(&r, &item, sizeof item);
+  if (!SendMessageA(tree_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return RECT{};
+  return r;
 }
 
 HTREEITEM TreeView::CopyBranch(HTREEITEM item, HTREEITEM parent, HTREEITEM after) {

@@ -49,6 +49,8 @@ class TreeView {
   void EditLabel(HTREEITEM item) { SendMessageA(tree_, TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item)); }
   // The item under a point of the control's client area, or null.
   HTREEITEM HitTest(POINT client) const;
+  // The rectangle of the item's label in the client area; empty when the item is not shown.
+  RECT LabelRect(HTREEITEM item) const;
 
   // Moves the item with its branch below `parent`, after `after`; its texts, images, data and expanded
   // state go with it. The control cannot move items, so the branch is built anew: the result is the moved

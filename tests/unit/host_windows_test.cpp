@@ -3,6 +3,8 @@
 
 #include "core/host_labels.h"
 #include "host/host_windows.h"
+#include "host/window_list.h"
+#include "tests/support/fake_window_list.h"
 
 namespace retracer {
 namespace {
@@ -62,6 +64,48 @@ TEST(HostWindows, AnIncompleteWalkKeepsWhatItFoundForTheNext) {
   EXPECT_TRUE(HostWindowsComplete(h));
   h.MailInfoButton = 0;
   EXPECT_FALSE(HostWindowsComplete(h));
+}
+
+TEST(HostWindows, TheHostReceivesWhileAWindowOfItsProcessIsTheNotificationSink) {
+  constexpr uint32_t kHost = 40, kOther = 41;
+  HostWindows host;
+  host.MainFrame = 1;
+  host.FirstToolbar = 2;
+  struct Case {
+    const char* what;
+    uint32_t process;
+    const char* caption;
+    bool receiving;
+  } cases[] = {
+      {"the host's sink", kHost, "Socket Notification Sink", true},
+      {"the sink's name inside a longer caption", kHost, "[Socket Notification Sink] 2", true},
+      {"a sink of another program", kOther, "Socket Notification Sink", false},
+      {"another window of the host", kHost, "Search Result", false},
+  };
+  for (const Case& c : cases) {
+    testing::FakeWindowList windows;
+    windows.SetProcess(host.MainFrame, kHost);
+    windows.Add(10, kOther, "an editor");
+    windows.Add(11, c.process, c.caption);
+    EXPECT_EQ(IsHostReceiving(host, windows), c.receiving) << c.what;
+  }
+}
+
+TEST(HostWindows, EachReceivingCheckTakesAFreshSnapshotOnlyWhileAttached) {
+  HostWindows host;
+  testing::FakeWindowList windows;
+  windows.Add(11, 40, "Socket Notification Sink");
+  EXPECT_FALSE(IsHostReceiving(host, windows));  // not attached: the host's windows are not known
+  EXPECT_EQ(windows.refreshes, 0);
+  host.MainFrame = 1;
+  host.FirstToolbar = 2;
+  windows.SetProcess(1, 40);
+  EXPECT_TRUE(IsHostReceiving(host, windows));
+  windows.Remove(11);  // the transfer ended
+  EXPECT_FALSE(IsHostReceiving(host, windows));
+  windows.Add(12, 40, "Socket Notification Sink");
+  windows.SetProcess(1, 0);  // the host's main window is gone: no window is the host's
+  EXPECT_FALSE(IsHostReceiving(host, windows));
 }
 
 }  // namespace

@@ -93,6 +93,21 @@ TEST(Settings, SaveWritesEveryKeyButNeverSlotsSevenToFifteenOrTheLegacyKeys) {
   EXPECT_EQ(text.find("Key7"), std::string::npos);
 }
 
+TEST(Settings, EveryValueOfTheRecordSurvivesASaveAndALoad) {
+  // Every field off its default, set by hand: a field the key table forgets comes back at its default, and
+  // two keys bound to one field give one of them the other's value.
+  TRetracerSettings s;
+  s.PosX = 11, s.PosY = 12, s.Lock = true, s.Position = 2, s.NoScroll = 1, s.AlwaysStay = 1;
+  s.UseThreadRepair = true, s.UseThreadNoDialog = true, s.UseAutoChange = true;
+  s.AutoChangeStartHour = 21, s.AutoChangeStartMinute = 22, s.AutoChangeEndHour = 5, s.AutoChangeEndMinute = 6;
+  s.BookmarkShowAccount = false, s.BookmarkShowFolder = true, s.AutoDeleteRBKFile = true, s.UseRepairDate = true;
+  s.BookmarkWindowWidth = 400, s.BookmarkWindowHeight = 300, s.MouseWheel = true, s.UseEditProperty = true;
+  s.Keys = Keys({0x141, 0x142, 0x143, 0x144, 0x145, 0x146, 0x147});
+  IniFile ini;
+  WriteSettings(ini, s, BookmarkArray{}, "3000", s.PosX, s.PosY);
+  EXPECT_EQ(Load(ini.Serialize()).settings, s) << ini.Serialize();
+}
+
 TEST(Settings, ANegativeRestoredPositionLeavesPosXAndPosY) {
   for (auto [left, top] : {std::pair{-5, 10}, std::pair{10, -1}}) {
     IniFile ini = IniFile::Parse("[Retracer]\r\nPosX=100\r\nPosY=200\r\n");

@@ -1,0 +1,19 @@
+/* The dialogs of the dialog layer's test. */
+#ifndef RETRACER_DIALOG_TEST_IDS_H
+#define RETRACER_DIALOG_TEST_IDS_H
+
+#define IDD_TEST_DIALOG 9000
+#define IDC_TEST_EDIT 9001
+#define IDC_TEST_CHECK 9002
+#define IDC_TEST_RADIO_FIRST 9003
+#define IDC_TEST_RADIO_LAST 9005
+#define IDC_TEST_COMBO 9006
+#define IDC_TEST_TREE 9007
+#define IDC_TEST_TAB 9008
+
+#define IDD_TEST_PAGE_A 9100
+#define IDC_TEST_PAGE_A_CHECK 9101
+#define IDD_TEST_PAGE_B 9200
+#define IDC_TEST_PAGE_B_EDIT 9201
+
+#endif
