@@ -134,18 +134,20 @@ LRESULT CALLBACK SyncProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND SyncWindow() {
-  static const HWND window = [] {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = SyncProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "RetracerTestSyncPoint";
-    RegisterClassA(&wc);
-    return CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-  }();
+  static const HWND window = CreateMessageWindow("RetracerTestSyncPoint", SyncProc);
   return window;
 }
 
 }  // namespace
+
+HWND CreateMessageWindow(const char* className, WNDPROC procedure) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = procedure;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = className;
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
 
 bool SyncWithRetracer(HWND form, DWORD timeoutMs) {
   static LPARAM counter = 0;

@@ -52,6 +52,10 @@ class Process {
   PROCESS_INFORMATION info_{};
 };
 
+// A message-only window of this thread with its own class and procedure (to receive replies of other
+// processes).
+HWND CreateMessageWindow(const char* className, WNDPROC procedure);
+
 // A sync point through Retracer's message queue: waits until Retracer has handled everything queued to its
 // window before this call (the hook library's reports among them) and is back in its main loop. False when
 // it did not answer in time.

@@ -30,15 +30,9 @@ class RecordingHookLibrary final : public HookLibrary {
     hooked = false;
     return true;
   }
-  bool ChangeHookEnable(bool enable) override {
-    calls.push_back(std::string("ChangeHookEnable ") + (enable ? "1" : "0"));
-    reportsOn = enable;
-    return true;
-  }
+  bool ChangeHookEnable(bool enable) override { return Switch("ChangeHookEnable", enable, reportsOn); }
   bool ChangeBeckyReceiveCancel(bool cancel) override {
-    calls.push_back(std::string("ChangeBeckyReceiveCancel ") + (cancel ? "1" : "0"));
-    receiveCancel = cancel;
-    return true;
+    return Switch("ChangeBeckyReceiveCancel", cancel, receiveCancel);
   }
   std::string GetHookMsgString() override { return "RetracerWMessage"; }
   bool ChangeKeyScan(const KeySlots& slots) override {
@@ -46,9 +40,12 @@ class RecordingHookLibrary final : public HookLibrary {
     keys = slots;
     return true;
   }
-  bool ChangeMouseWheel(bool enable) override {
-    calls.push_back(std::string("ChangeMouseWheel ") + (enable ? "1" : "0"));
-    mouseWheel = enable;
+  bool ChangeMouseWheel(bool enable) override { return Switch("ChangeMouseWheel", enable, mouseWheel); }
+
+ private:
+  bool Switch(const char* name, bool value, bool& state) {
+    calls.push_back(std::string(name) + (value ? " 1" : " 0"));
+    state = value;
     return true;
   }
 };
