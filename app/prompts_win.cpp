@@ -26,6 +26,21 @@ class ModalScope {
 
 }  // namespace
 
+HWND WindowPrompts::Owner() const {
+  for (auto it = dialogsUp_.rbegin(); it != dialogsUp_.rend(); ++it)
+    if ((*it)->hwnd()) return (*it)->hwnd();
+  return owner_;
+}
+
+INT_PTR WindowPrompts::RunModal(win::ModalDialog& dialog) {
+  dialogsUp_.push_back(&dialog);
+  struct Pop {
+    std::vector<const win::ModalDialog*>& up;
+    ~Pop() { up.pop_back(); }
+  } pop{dialogsUp_};
+  return win::RunModal(dialog, Owner(), modalActive_);
+}
+
 std::string WindowPrompts::Text(unsigned id) const { return win::LoadResString(id); }
 
 int WindowPrompts::ShowMessageBox(const std::string& text, const std::string& caption, int helpContext,
@@ -34,10 +49,10 @@ int WindowPrompts::ShowMessageBox(const std::string& text, const std::string& ca
   const HCURSOR cursor = SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
   if (helpContext > 0) flags |= MB_HELP;
   helpContext_ = helpContext;
-  const int result = MessageBoxA(owner_, text.c_str(), caption.c_str(), flags);
+  const int result = MessageBoxA(Owner(), text.c_str(), caption.c_str(), flags);
   helpContext_ = 0;
   SetCursor(cursor);
-  if (owner_) SetFocus(owner_);
+  if (dialogsUp_.empty() && owner_) SetFocus(owner_);
   return result;
 }
 
@@ -52,7 +67,7 @@ std::optional<uint32_t> WindowPrompts::ChooseColour(uint32_t initial) {
   static COLORREF custom[16] = {};
   CHOOSECOLORA choose{};
   choose.lStructSize = sizeof choose;
-  choose.hwndOwner = owner_;
+  choose.hwndOwner = Owner();
   choose.rgbResult = initial;
   choose.lpCustColors = custom;
   choose.Flags = CC_RGBINIT;

@@ -1,6 +1,7 @@
 // The program's prompts: every message box, input box, colour choice and dialog goes through here, so each
 // follows the message-box rule (owner, captions, a Help button for a help context) and holds the modal flag
-// (FModalActive) while it is up. The main window keeps the flag; its timer and focus hand-back read it.
+// (FModalActive) while it is up. The main window keeps the flag; its timer and focus hand-back read it. What a
+// dialog of the program asks while it is up belongs to that dialog.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <typeindex>
+#include <vector>
 
 #include "core/prompts.h"
 #include "win/dialog.h"
@@ -38,7 +40,7 @@ class WindowPrompts final : public Prompts {
     };
   }
   // A dialog of the program with the modal flag held: the modal result (IDOK, IDCANCEL).
-  INT_PTR RunModal(win::ModalDialog& dialog) { return win::RunModal(dialog, owner_, modalActive_); }
+  INT_PTR RunModal(win::ModalDialog& dialog);
 
   // The application's error display: a text in the standard error box captioned `title`.
   void ShowErrorDisplay(const std::string& text, const std::string& title);
@@ -46,8 +48,12 @@ class WindowPrompts final : public Prompts {
   int HelpContext() const { return helpContext_; }
 
  private:
+  // The owner of what is shown now: the innermost dialog of the program that is up, else the main window.
+  HWND Owner() const;
+
   bool& modalActive_;
   HWND owner_ = nullptr;
+  std::vector<const win::ModalDialog*> dialogsUp_;
   int helpContext_ = 0;
   std::map<std::type_index, std::function<INT_PTR(DialogModel&)>> dialogs_;
 };

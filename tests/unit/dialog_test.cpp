@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/prompts_win.h"
 #include "resources/resource_ids.h"
@@ -83,29 +84,31 @@ class Page : public win::DialogPage {
 class User {
  public:
   User(std::string caption, std::function<void(HWND)> act) : caption_(std::move(caption)), act_(std::move(act)) {
-    current_ = this;
+    users_.push_back(this);
     timer_ = SetTimer(nullptr, 0, 20, &Tick);
   }
   ~User() {
     KillTimer(nullptr, timer_);
-    current_ = nullptr;
+    std::erase(users_, this);
   }
   User(const User&) = delete;
   User& operator=(const User&) = delete;
 
  private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    User* user = current_;
-    if (!user || user->done_) return;
-    HWND dialog = FindWindowA("#32770", user->caption_.c_str());
-    DWORD process = 0;
-    if (dialog) GetWindowThreadProcessId(dialog, &process);
-    if (!dialog || process != GetCurrentProcessId() || !IsWindowVisible(dialog)) return;
-    user->done_ = true;
-    user->act_(dialog);
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
+    for (User* user : users_) {
+      if (user->timer_ != timer || user->done_) continue;
+      HWND dialog = FindWindowA("#32770", user->caption_.c_str());
+      DWORD process = 0;
+      if (dialog) GetWindowThreadProcessId(dialog, &process);
+      if (!dialog || process != GetCurrentProcessId() || !IsWindowVisible(dialog)) return;
+      user->done_ = true;
+      user->act_(dialog);
+      return;
+    }
   }
 
-  static inline User* current_ = nullptr;
+  static inline std::vector<User*> users_;
   std::string caption_;
   std::function<void(HWND)> act_;
   UINT_PTR timer_ = 0;
@@ -292,6 +295,26 @@ class NameDialog : public win::ModalDialog {
 
 struct UnknownModel : DialogModel {};
 
+// A dialog that asks before it closes, as the bookmark editor asks before it deletes.
+struct AskingModel : DialogModel {
+  Prompts* prompts = nullptr;
+  int answer = 0;
+};
+
+class AskingDialog : public win::ModalDialog {
+ public:
+  explicit AskingDialog(AskingModel& model) : ModalDialog(IDD_TEST_DIALOG), model_(model) {}
+
+ protected:
+  bool ReadControls() override {
+    model_.answer = model_.prompts->ShowMessageBox("Really delete?", "Confirm - Retracer", 0, kMbYesNo);
+    return true;
+  }
+
+ private:
+  AskingModel& model_;
+};
+
 TEST_F(DialogLayer, PromptsRunTheDialogRegisteredForAModelAndRefuseAnUnknownOne) {
   bool modalActive = false;
   WindowPrompts prompts(modalActive);
@@ -312,6 +335,31 @@ TEST_F(DialogLayer, PromptsRunTheDialogRegisteredForAModelAndRefuseAnUnknownOne)
   EXPECT_FALSE(modalActive);
   UnknownModel unknown;
   EXPECT_THROW(prompts.RunDialog(unknown), std::logic_error);
+}
+
+TEST_F(DialogLayer, WhatADialogAsksWhileItIsUpBelongsToIt) {
+  bool modalActive = false;
+  WindowPrompts prompts(modalActive);
+  prompts.RegisterDialog<AskingDialog, AskingModel>();
+  AskingModel model;
+  model.prompts = &prompts;
+  HWND dialogShown = nullptr, boxOwner = nullptr;
+  bool modalDuringBox = false;
+  User user("Dialog layer test", [&](HWND dialog) {
+    dialogShown = dialog;
+    Press(dialog, IDOK);
+  });
+  User answer("Confirm - Retracer", [&](HWND box) {
+    boxOwner = GetWindow(box, GW_OWNER);
+    modalDuringBox = modalActive;
+    Press(box, IDYES);
+  });
+  EXPECT_EQ(prompts.RunDialog(model), kIdOk);
+  EXPECT_EQ(model.answer, kIdYes);
+  EXPECT_NE(dialogShown, nullptr);
+  EXPECT_EQ(boxOwner, dialogShown);
+  EXPECT_TRUE(modalDuringBox);
+  EXPECT_FALSE(modalActive);  // the box gave back the flag the dialog held, the dialog the one before
 }
 
 }  // namespace
