@@ -48,8 +48,8 @@ TRetracerForm::TRetracerForm(HWND owner, bool debugMode)
       FHostView(FHost, FRemoteMemory, [] { win::ProcessMessages(); }),
       FNavigator(FHostView, *this),
       FMailboxEditor(*this),
-      FTools{FHostView, FHost,       WindowList1, *FRegistry, FTimeZone, FListDates, FPrompts,
-             FMailboxEditor, FNavigator, FHookLibrary, *FClock, FRandom,   FSettings} {}
+      FTools{FHostView,      FHost,      WindowList1,  *FRegistry, FTimeZone, FListDates, FPrompts,
+             FMailboxEditor, FNavigator, FHookLibrary, *FClock,    FRandom,   FSettings} {}
 
 TRetracerForm::~TRetracerForm() = default;
 
@@ -311,6 +311,7 @@ bool TRetracerForm::HandleAppMessage(const MSG& msg) {
 }
 
 void TRetracerForm::AnswerSyncPoints() {
+  if (FPendingSyncs.empty()) return;
   for (const MSG& m : std::exchange(FPendingSyncs, {}))
     PostMessageA(reinterpret_cast<HWND>(m.wParam), FSyncMsg, 0, m.lParam);
 }

@@ -38,7 +38,9 @@ void DialogBase::SetComboItems(int id, const std::vector<std::string>& items) {
   for (const std::string& item : items) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
 }
 
-void DialogBase::SetComboIndex(int id, int index) { SendMessageA(Item(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+void DialogBase::SetComboIndex(int id, int index) {
+  SendMessageA(Item(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
 
 int DialogBase::ComboIndex(int id) const {
   const LRESULT index = SendMessageA(Item(id), CB_GETCURSEL, 0, 0);

@@ -132,7 +132,8 @@ HTREEITEM TreeView::Move(HTREEITEM item, HTREEITEM parent, HTREEITEM after) {
 void TreeView::BeginDrag(const NMTREEVIEWA& info) {
   dragged_ = info.itemNew.hItem;
   Select(dragged_);
-  dragImage_ = reinterpret_cast<HIMAGELIST>(SendMessageA(tree_, TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(dragged_)));
+  dragImage_ =
+      reinterpret_cast<HIMAGELIST>(SendMessageA(tree_, TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(dragged_)));
   if (dragImage_) {
     ImageList_BeginDrag(dragImage_, 0, 0, 0);
     POINT p = info.ptDrag;

@@ -57,8 +57,8 @@ class Process {
 HWND CreateMessageWindow(const char* className, WNDPROC procedure);
 
 // A sync point through Retracer's message queue: waits until Retracer has handled everything queued to its
-// window before this call (the hook library's reports among them) and is back in its main loop. False when
-// it did not answer in time.
+// window before this call (the hook library's reports among them) and is back in its main loop (so not
+// while it shows a message box or a menu). False when it did not answer in time.
 bool SyncWithRetracer(HWND form, DWORD timeoutMs = 10000);
 
 // The first visible or hidden top-level window with this class (nullptr: any) and caption (nullptr: any)
