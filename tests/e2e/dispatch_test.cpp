@@ -35,8 +35,9 @@ TEST_F(Browsing, WithAnotherProgramInFrontTheKeysAreNeitherReportedNorWithheld) 
   ASSERT_TRUE(BringToFront(other));
   SetFocus(other);
   PressKeys({VK_MENU, VK_LEFT});
+  // This thread's edit control takes the keys (its queue runs dry); the host and Retracer never hear of them.
+  ASSERT_TRUE(WaitUntil([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; }, 3000));
   Settle();
-  WaitUntil([] { return false; }, 300);  // lets this thread's edit control take its keys
   EXPECT_EQ(Shown(), "\\Main\\InBox #5");
   DestroyWindow(other);
 }
