@@ -44,12 +44,12 @@ TRetracerForm::TRetracerForm(HWND owner, bool debugMode)
       FClock(MakeSystemClock()),
       FRandom(SeededRandom::FromClock(*FClock)),
       FPrompts(FModalActive),
-      FLink(FHost, FHookLibrary),
-      FHostView(FHost, FRemoteMemory, [] { win::ProcessMessages(); }),
+      FLink(FHost, FLibraries.hook),
+      FHostView(FHost, FLibraries.remoteMemory, [] { win::ProcessMessages(); }),
       FNavigator(FHostView, *this),
       FMailboxEditor(*this),
-      FTools{FHostView,      FHost,      WindowList1,  *FRegistry, FTimeZone, FListDates, FPrompts,
-             FMailboxEditor, FNavigator, FHookLibrary, *FClock,    FRandom,   FSettings} {}
+      FTools{FHostView,      FHost,      WindowList1,     *FRegistry, FTimeZone, FListDates, FPrompts,
+             FMailboxEditor, FNavigator, FLibraries.hook, *FClock,    FRandom,   FSettings} {}
 
 TRetracerForm::~TRetracerForm() = default;
 
@@ -83,7 +83,7 @@ void TRetracerForm::FormCreate() {
   FAttached = false;
   FHost.Clear();
   FNavigator.history().Reset();
-  FHookMsg = RegisterWindowMessageA(FHookLibrary.GetHookMsgString().c_str());
+  FHookMsg = RegisterWindowMessageA(FLibraries.hook.GetHookMsgString().c_str());
   FSyncMsg = RegisterWindowMessageA(kSyncPointMessage);
   FControls.LoadGlyphs();
   ApplyButtonLayout();
@@ -96,46 +96,20 @@ void TRetracerForm::FormCreate() {
 }
 
 bool TRetracerForm::BindHookLibrary() {
-  switch (FHookLibrary.Bind("OVERHEAR.DLL")) {
-    case BoundHookLibrary::BindResult::LibraryMissing:
-      retracer::ShowErrorMessage(FPrompts, IDS_NO_HOOK_LIBRARY);
-      return true;
-    case BoundHookLibrary::BindResult::ExportMissing:
-      retracer::ShowErrorMessage(FPrompts, IDS_NO_HOOK_EXPORTS);
-      return true;
-    case BoundHookLibrary::BindResult::Bound: break;
-  }
-  FRemoteMemory = RemoteMemoryFunctions{};
-  OSVERSIONINFOA version{};
-  version.dwOSVersionInfoSize = sizeof version;
-  if (!GetVersionExA(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_NT) return false;
-  FKernel.reset(LoadLibraryA("Kernel32.dll"));
-  if (!FKernel) {
-    retracer::ShowErrorMessage(FPrompts, IDS_NO_KERNEL32);
-    return true;
-  }
-  FRemoteMemory.VirtualAllocEx = reinterpret_cast<RemoteMemoryFunctions::AllocFn>(
-      reinterpret_cast<void*>(GetProcAddress(FKernel.get(), "VirtualAllocEx")));
-  FRemoteMemory.VirtualFreeEx = reinterpret_cast<RemoteMemoryFunctions::FreeFn>(
-      reinterpret_cast<void*>(GetProcAddress(FKernel.get(), "VirtualFreeEx")));
-  return false;
-}
-
-void TRetracerForm::UnloadLibraries() {
-  FHookLibrary.Unload();
-  FRemoteMemory = RemoteMemoryFunctions{};
-  FKernel.reset();
+  const unsigned failure = FLibraries.Bind();
+  if (failure != 0) retracer::ShowErrorMessage(FPrompts, failure);
+  return failure != 0;
 }
 
 void TRetracerForm::FormCloseQuery() {
   KillTimer(hwnd(), kPollTimer);
-  if (FHookLibrary.IsBound()) FHookLibrary.UnhookDLL();
+  if (FLibraries.hook.IsBound()) FLibraries.hook.UnhookDLL();
   try {
     SaveSettings();
   } catch (const std::exception& e) {
     ShowErrorDisplay(e.what());  // the close goes on: the settings cannot be kept anyway
   }
-  UnloadLibraries();
+  FLibraries.Unload();
   help::Quit(hwnd());
 }
 

@@ -14,7 +14,7 @@
 #include "app/dispatch.h"
 #include "app/form_controls_win.h"
 #include "app/form_menus_win.h"
-#include "app/hook_library_win.h"
+#include "app/libraries_win.h"
 #include "app/host_link_win.h"
 #include "app/prompts_win.h"
 #include "app/settings.h"
@@ -24,7 +24,6 @@
 #include "core/zone_time.h"
 #include "host/host_windows_win.h"
 #include "host/list_date.h"
-#include "host/remote_buffer_win.h"
 #include "host/remote_host_view_win.h"
 #include "mailbox/host_edit.h"
 #include "navigation/navigator.h"
@@ -68,7 +67,6 @@ class TRetracerForm : public win::Window,
   // Start-up and shutdown.
   void FormCreate();
   bool BindHookLibrary();
-  void UnloadLibraries();
   void FormCloseQuery();
   LRESULT HandleShutdownQuery(WPARAM wParam);
   void AboutPopupClick();
@@ -127,14 +125,14 @@ class TRetracerForm : public win::Window,
   // NavigatorPort.
   void FolderChanging() override;
   void RootSwitched() override { FNavigator.history().InvalidateItemParams(); }
-  void ChangeHookEnable(bool enable) override { FHookLibrary.ChangeHookEnable(enable); }
+  void ChangeHookEnable(bool enable) override { FLibraries.hook.ChangeHookEnable(enable); }
   void ClearThreadMark() override { FMarkedMessageId.clear(); }
   void UnreadJump() override { MPopJumpClick(); }
   void BeginOperation() override;
   void EndOperation() override;
 
   // HostEditPort: what the rewrite frame and the undo need from the window, the hook library and the host.
-  void ChangeBeckyReceiveCancel(bool cancel) override { FHookLibrary.ChangeBeckyReceiveCancel(cancel); }
+  void ChangeBeckyReceiveCancel(bool cancel) override { FLibraries.hook.ChangeBeckyReceiveCancel(cancel); }
   void EnableHostMdiWindow(bool enable) override { FLink.EnableMdiWindow(enable); }
   void PaintSystemPanel(bool activeCaption) override { FControls.SetPanelActive(activeCaption); }
   void ShowBusyCursor(bool busy) override;
@@ -174,9 +172,7 @@ class TRetracerForm : public win::Window,
 
   HostWindows FHost;
   TWindowList WindowList1;
-  BoundHookLibrary FHookLibrary;
-  win::Library FKernel;
-  RemoteMemoryFunctions FRemoteMemory;
+  ProgramLibraries FLibraries;
   std::unique_ptr<Registry> FRegistry;
   std::unique_ptr<WallClock> FClock;
   SeededRandom FRandom;

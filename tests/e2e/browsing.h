@@ -51,20 +51,19 @@ class Browsing : public ::testing::Test {
     }
     Settle();
   }
-  // A sync point: the host has taken everything queued to it so far, and Retracer has handled everything the
-  // hooks reported before and is back in its main loop; what Retracer did shows after it, and what it did
-  // not do never will. The host's queue is flushed by a release of the unused key F24: posted (it follows
-  // the messages posted before it) and, with the host in front, given as input (it follows the input).
+  // A sync point: the host has taken what was queued to it before, and Retracer has handled everything the
+  // hooks reported of that and is back in its main loop; what Retracer did shows after it, and what it did
+  // not do never will. The marker is a release of the unused key F24 posted to the host's mail list: the host
+  // takes it after the messages posted before it and after the selection it already shows, and the hooks
+  // report it to Retracer, which looks at the selection again as for any message of the list.
   void Settle() {
     const auto released = [&] {
       const auto keys = host().Keys();
       return std::count_if(keys.begin(), keys.end(), [](const HostSim::Key& k) { return k.vk == VK_F24; });
     };
-    const bool hostInFront = ProcessOf(GetForegroundWindow()) == host().id();
-    const auto expected = released() + (hostInFront ? 2 : 1);
-    PostMessageA(host().Window("main"), WM_KEYUP, VK_F24, 0xC0000001);
-    if (hostInFront) KeyUp(VK_F24);
-    ASSERT_TRUE(WaitUntil([&] { return released() >= expected; })) << "the host did not take its queue";
+    const auto before = released();
+    PostMessageA(host().Window("list"), WM_KEYUP, VK_F24, 0xC0000001);
+    ASSERT_TRUE(WaitUntil([&] { return released() > before; })) << "the host did not take its queue";
     ASSERT_TRUE(SyncWithRetracer(form_)) << "Retracer did not answer its sync point";
   }
   std::string Shown() {
