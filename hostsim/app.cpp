@@ -22,6 +22,8 @@ constexpr char kSinkClass[] = "HostSimSocketSink";
 // that drops those does not hold them back (the real host moves its selection the same way).
 constexpr UINT kMsgOpenMailbox = WM_APP + 1;  // lParam: a PendingOpen, deleted by the handler
 constexpr UINT kMsgPreferences = WM_APP + 2;
+constexpr UINT kMsgFill = WM_APP + 3;  // fills the list for the selected folder (when fills are posted)
+constexpr UINT_PTR kTimerFill = 4;     // the same, a given time after the selection change
 constexpr DWORD kOpenDelayMs = 100;
 
 // A mailbox to open once the delay has passed; posted from the timer queue's thread.
@@ -40,7 +42,8 @@ constexpr UINT_PTR kTimerCheck = 1;
 constexpr UINT_PTR kTimerTransfer = 2;
 
 constexpr int kIdTree = 100, kIdList = 101, kIdDate = 102, kIdSubject = 103, kIdFrom = 104, kIdInfo = 105,
-              kIdBody = 106, kIdToolbar1 = 110, kIdToolbar2 = 111, kIdMdiClient = 112;
+              kIdBody = 106, kIdExtraLabel = 107, kIdExtraList = 108, kIdToolbar1 = 110, kIdToolbar2 = 111,
+              kIdMdiClient = 112;
 constexpr int kCmdTransfer = 40010;
 constexpr int kIdTab = 1000, kIdEvery = 1001, kIdNever = 1002, kIdMinutes = 1003;
 constexpr int kTreeWidth = 220;
@@ -138,7 +141,7 @@ bool App::Start(std::string* error) {
   BuildTree();
   if (openAccount_) {
     if (Folder* f = FirstFolder(openAccount_)) {
-      if (HTREEITEM item = FindItemOfFolder(f)) TreeView_SelectItem(tree_, item);
+      if (HTREEITEM item = FindItemOfFolder(f)) SelectOwn(item);
       if (!tree_) {  // without a tree the first folder is shown all the same
         shownAccount_ = openAccount_;
         shownFolder_ = f;
@@ -300,7 +303,7 @@ bool App::AddControl(Control c) {
       SetFont(tree_, font_);
       if (store_ && frame_) {
         BuildTree();
-        if (shownFolder_) TreeView_SelectItem(tree_, FindItemOfFolder(shownFolder_));
+        if (shownFolder_) SelectOwn(FindItemOfFolder(shownFolder_));
       }
       break;
     case Control::List: {
@@ -390,7 +393,48 @@ void App::LayoutChild() {
   if (subjectLabel_) MoveWindow(subjectLabel_, left + 6, pane + 20, labelWidth, 18, TRUE);
   if (fromLabel_) MoveWindow(fromLabel_, left + 6, pane + 40, labelWidth, 18, TRUE);
   if (infoButton_) MoveWindow(infoButton_, w - 32, pane + 2, 24, 24, TRUE);
-  if (body_) MoveWindow(body_, left, pane + 62, w - left, std::max(0, h - pane - 62), TRUE);
+  // The attachment strip, when shown, takes the bottom of the message text's place.
+  const int strip = extraList_ ? 64 : 0;
+  const int bodyHeight = std::max(0, h - pane - 62 - strip);
+  if (body_) MoveWindow(body_, left, pane + 62, w - left, bodyHeight, TRUE);
+  if (extraLabel_) MoveWindow(extraLabel_, left + 6, pane + 62 + bodyHeight + 4, 90, 18, TRUE);
+  if (extraList_)
+    MoveWindow(extraList_, left + 100, pane + 62 + bodyHeight + 2, std::max(40, w - left - 100), strip - 4, TRUE);
+}
+
+void App::ShowExtraControls(bool show) {
+  if (!show) {
+    if (extraLabel_) DestroyWindow(extraLabel_);
+    if (extraList_) DestroyWindow(extraList_);
+    extraLabel_ = extraList_ = nullptr;
+    LayoutChild();
+    return;
+  }
+  if (extraList_ || !mdiChild_) return;
+  // An attachment strip: a label and a small list, first in the window order, as a real host's panes may
+  // come before its header pane and mail list.
+  extraList_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+                               WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOSORTHEADER, 0, 0, 0, 0, mdiChild_,
+                               reinterpret_cast<HMENU>(kIdExtraList), instance_, nullptr);
+  SetFont(extraList_, font_);
+  const char* columns[] = {"Name", "Size"};
+  for (int i = 0; i < 2; ++i) {
+    LVCOLUMNA col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.cx = i == 0 ? 200 : 80;
+    col.pszText = const_cast<char*>(columns[i]);
+    SendMessageA(extraList_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&col));
+  }
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.pszText = const_cast<char*>("notes.txt");
+  SendMessageA(extraList_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  extraLabel_ = MakeStatic("Attachments", kIdExtraLabel);
+  // The top of the Z order is the first place in the window order.
+  const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(extraList_, HWND_TOP, 0, 0, 0, 0, flags);
+  SetWindowPos(extraLabel_, HWND_TOP, 0, 0, 0, 0, flags);
+  LayoutChild();
 }
 
 LRESULT App::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -413,7 +457,19 @@ LRESULT App::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (checkEvery_) PostMessageA(frame_, WM_COMMAND, kCmdCheckMail, 0);
       } else if (wParam == kTimerTransfer) {
         StopTransfer();
+      } else if (wParam == kTimerFill) {
+        KillTimer(frame_, kTimerFill);
+        if (fillPending_) FillList();
+      } else if (wParam == kTimerBox) {
+        KillTimer(frame_, kTimerBox);
+        ShowOwnMessageBox();
       }
+      return 0;
+    case kMsgFill:
+      if (fillPending_) FillList();
+      return 0;
+    case kMsgStall:
+      Sleep(static_cast<DWORD>(wParam));
       return 0;
     case kMsgOpenMailbox: {
       std::unique_ptr<PendingOpen> pending(reinterpret_cast<PendingOpen*>(lParam));
@@ -451,6 +507,9 @@ LRESULT App::ChildMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;  // the main view stays
     case WM_NOTIFY: {
       NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header->hwndFrom == tree_ && tree_ &&
+          (header->code == TVN_SELCHANGINGA || header->code == TVN_SELCHANGINGW))
+        return RefusesSelection() ? TRUE : FALSE;
       if (header->hwndFrom == tree_ && tree_ &&
           (header->code == TVN_SELCHANGEDA || header->code == TVN_SELCHANGEDW)) {
         OnTreeSelection(reinterpret_cast<NMTREEVIEWA*>(lParam)->itemNew.hItem);
@@ -514,7 +573,7 @@ HTREEITEM App::InsertTreeNode(HTREEITEM parent, const std::string& label, Accoun
 
 void App::InsertFolders(HTREEITEM parent, Account* account, std::vector<std::unique_ptr<Folder>>& folders) {
   for (auto& f : folders) {
-    HTREEITEM item = InsertTreeNode(parent, f->label, account, f.get());
+    HTREEITEM item = InsertTreeNode(parent, ShownLabel(*f), account, f.get());
     InsertFolders(item, account, f->children);
     if (!f->children.empty()) TreeView_Expand(tree_, item, TVE_EXPAND);
   }
@@ -522,16 +581,22 @@ void App::InsertFolders(HTREEITEM parent, Account* account, std::vector<std::uni
 
 void App::OnTreeSelection(HTREEITEM item) {
   if (rebuildingTree_ || !item) return;
-  TVITEMA tvi{};
-  tvi.mask = TVIF_PARAM;
-  tvi.hItem = item;
-  if (!SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tvi))) return;
-  const size_t index = static_cast<size_t>(tvi.lParam);
-  if (index >= nodes_.size()) return;
-  const Node node = nodes_[index];
+  const Node* found = NodeOf(item);
+  if (!found) return;
+  const Node node = *found;
   shownAccount_ = node.account;
   shownFolder_ = node.folder;
-  FillList();
+  // Busy after a change of folder: further selections are refused for a while.
+  if (treeBusyMs_ && static_cast<LONG>(GetTickCount() + treeBusyMs_ - refuseUntil_) > 0)
+    refuseUntil_ = GetTickCount() + treeBusyMs_;
+  if (fillPosted_) {
+    // The list keeps the rows it shows until the posted fill runs.
+    if (fillDelayMs_) SetTimer(frame_, kTimerFill, fillDelayMs_, nullptr);
+    else if (!fillPending_) PostMessageA(frame_, kMsgFill, 0, 0);
+    fillPending_ = true;
+  } else {
+    FillList();
+  }
   // A top-level item opens its mailbox; a moment later the selection moves into it.
   if (!node.folder && FirstFolder(node.account)) {
     auto* pending = new PendingOpen{frame_, node.account, nullptr};
@@ -562,8 +627,70 @@ void App::OpenMailbox(Account* account) {
     BuildTree();
   }
   if (Folder* f = FirstFolder(account)) {
-    if (HTREEITEM item = FindItemOfFolder(f)) TreeView_SelectItem(tree_, item);
+    if (HTREEITEM item = FindItemOfFolder(f)) SelectOwn(item);
   }
+}
+
+bool App::RefusesSelection() {
+  if (ownSelection_ || rebuildingTree_) return false;
+  if (static_cast<LONG>(refuseUntil_ - GetTickCount()) <= 0) return false;
+  ++selectionsRefused_;
+  return true;
+}
+
+void App::SelectOwn(HTREEITEM item) {
+  if (!tree_ || !item) return;
+  ownSelection_ = true;
+  TreeView_SelectItem(tree_, item);
+  ownSelection_ = false;
+}
+
+void App::RebuildTreeKeepingSelection() {
+  if (!tree_) return;
+  BuildTree();
+  HTREEITEM item = shownFolder_ ? FindItemOfFolder(shownFolder_) : nullptr;
+  if (!item)
+    for (const Node& n : nodes_)
+      if (!n.folder && n.account == shownAccount_) item = n.item;
+  // The items are new, the folder is the same: the list is left as it is.
+  rebuildingTree_ = true;
+  if (item) TreeView_SelectItem(tree_, item);
+  rebuildingTree_ = false;
+}
+
+std::string App::ShownLabel(const Folder& folder) const {
+  if (!labelCounts_) return folder.label;
+  const auto unread = std::count_if(folder.mails.begin(), folder.mails.end(), [](const Mail& m) { return !m.read; });
+  return unread ? folder.label + " (" + std::to_string(unread) + ")" : folder.label;
+}
+
+void App::UpdateLabels() {
+  if (!tree_) return;
+  for (const Node& n : nodes_) {
+    if (!n.folder || !n.item) continue;
+    const std::string label = ShownLabel(*n.folder);
+    TVITEMA tvi{};
+    tvi.mask = TVIF_TEXT;
+    tvi.hItem = n.item;
+    tvi.pszText = const_cast<char*>(label.c_str());
+    SendMessageA(tree_, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tvi));
+  }
+}
+
+const App::Node* App::NodeOf(HTREEITEM item) const {
+  if (!tree_ || !item) return nullptr;
+  TVITEMA tvi{};
+  tvi.mask = TVIF_PARAM;
+  tvi.hItem = item;
+  if (!SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tvi))) return nullptr;
+  const size_t index = static_cast<size_t>(tvi.lParam);
+  return index < nodes_.size() ? &nodes_[index] : nullptr;
+}
+
+std::string App::BaseLabel(HTREEITEM item) const {
+  const Node* n = NodeOf(item);
+  if (!n) return "";
+  return n->folder ? n->folder->label : n->account->label;
 }
 
 Folder* App::FirstFolder(Account* account) {
@@ -605,7 +732,8 @@ HTREEITEM App::FindItemByPath(const std::string& path) const {
   HTREEITEM item = TreeView_GetRoot(tree_);
   HTREEITEM found = nullptr;
   for (const std::string& label : labels) {
-    while (item && TreeLabel(tree_, item) != label) item = TreeView_GetNextSibling(tree_, item);
+    while (item && BaseLabel(item) != label && TreeLabel(tree_, item) != label)
+      item = TreeView_GetNextSibling(tree_, item);
     if (!item) return nullptr;
     found = item;
     item = TreeView_GetChild(tree_, item);
@@ -616,10 +744,24 @@ HTREEITEM App::FindItemByPath(const std::string& path) const {
 std::string App::PathOfItem(HTREEITEM item) const {
   std::string path;
   while (item) {
+    path = "\\" + BaseLabel(item) + path;
+    item = TreeView_GetParent(tree_, item);
+  }
+  return path;
+}
+
+std::string App::ShownPathOfItem(HTREEITEM item) const {
+  std::string path;
+  while (item) {
     path = "\\" + TreeLabel(tree_, item) + path;
     item = TreeView_GetParent(tree_, item);
   }
   return path;
+}
+
+std::string App::PathOfFolder(const Folder* folder) const {
+  if (!folder) return "";
+  return PathOfItem(FindItemOfFolder(folder));
 }
 
 std::vector<size_t> App::DisplayOrder() const {
@@ -646,8 +788,12 @@ std::vector<size_t> App::DisplayOrder() const {
 }
 
 void App::FillList() {
+  fillPending_ = false;
+  listAccount_ = shownAccount_;
+  listFolder_ = shownFolder_;
   mailOfItemData_.clear();
   ClearHeader();
+  UpdateLabels();
   if (!list_) return;
   SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
   ListView_DeleteAllItems(list_);
@@ -657,7 +803,8 @@ void App::FillList() {
     int row = 0;
     for (size_t i : order) {
       Mail& m = shownFolder_->mails[i];
-      if (m.itemData == 0) m.itemData = ++itemDataCounter_;
+      if (itemDataMode_ == ItemData::Rows) m.itemData = row + 1;
+      else if (m.itemData == 0) m.itemData = ++itemDataCounter_;
       mailOfItemData_[m.itemData] = i;
       LVITEMA item{};
       item.mask = LVIF_TEXT | LVIF_PARAM;
@@ -674,7 +821,7 @@ void App::FillList() {
 void App::SortList(int column, bool ascending) {
   sortColumn_ = column;
   sortAscending_ = ascending;
-  if (!list_ || !shownFolder_) return;
+  if (!list_ || !shownFolder_ || listFolder_ != shownFolder_) return;
   const auto order = DisplayOrder();
   std::map<LPARAM, size_t> rank;
   for (size_t r = 0; r < order.size(); ++r) rank[shownFolder_->mails[order[r]].itemData] = r;
@@ -683,13 +830,33 @@ void App::SortList(int column, bool ascending) {
     return ra < rb ? -1 : ra > rb;
   };
   SendMessageA(list_, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&sorter), reinterpret_cast<LPARAM>(CompareRows));
+  if (itemDataMode_ == ItemData::Rows) RenumberRows();
+}
+
+void App::RenumberRows() {
+  if (!list_ || !listFolder_) return;
+  const int n = ListView_GetItemCount(list_);
+  std::vector<Mail*> mails;
+  for (int row = 0; row < n; ++row) mails.push_back(MailOfRow(row));
+  mailOfItemData_.clear();
+  for (int row = 0; row < n; ++row) {
+    if (!mails[static_cast<size_t>(row)]) continue;
+    Mail& m = *mails[static_cast<size_t>(row)];
+    m.itemData = row + 1;
+    mailOfItemData_[m.itemData] = static_cast<size_t>(&m - listFolder_->mails.data());
+    LVITEMA item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    item.lParam = m.itemData;
+    SendMessageA(list_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
 }
 
 Mail* App::MailOfItemData(LPARAM data) {
-  if (!shownFolder_) return nullptr;
+  if (!listFolder_) return nullptr;
   const auto it = mailOfItemData_.find(data);
-  if (it == mailOfItemData_.end() || it->second >= shownFolder_->mails.size()) return nullptr;
-  return &shownFolder_->mails[it->second];
+  if (it == mailOfItemData_.end() || it->second >= listFolder_->mails.size()) return nullptr;
+  return &listFolder_->mails[it->second];
 }
 
 Mail* App::MailOfRow(int row) {
@@ -721,11 +888,12 @@ void App::ShowMail(int row) {
   if (subjectLabel_)
     SetWindowTextA(subjectLabel_, (texts_.subject + (m->subject.empty() ? texts_.nonTitle : m->subject)).c_str());
   if (fromLabel_) SetWindowTextA(fromLabel_, (texts_.from + m->from).c_str());
-  if (body_) SetWindowTextA(body_, store_->ReadBody(*shownFolder_, *m).c_str());
+  if (body_) SetWindowTextA(body_, store_->ReadBody(*listFolder_, *m).c_str());
   if (!m->read) {
     m->read = true;
-    shownFolder_->indexDirty = true;
+    listFolder_->indexDirty = true;
     ListView_RedrawItems(list_, row, row);
+    if (labelCounts_) UpdateLabels();
   }
 }
 
@@ -816,6 +984,7 @@ void App::OnCommand(int id) {
 
 void App::UnreadJump() {
   if (!shownFolder_ || !list_) return;
+  if (fillPending_) FillList();
   const int count = ListView_GetItemCount(list_);
   for (int row = FocusedRow() + 1; row < count; ++row) {
     Mail* m = MailOfRow(row);
@@ -839,7 +1008,8 @@ void App::UnreadJump() {
   for (++it; it != folders.end(); ++it) {
     Folder* f = *it;
     if (std::none_of(f->mails.begin(), f->mails.end(), [](const Mail& m) { return !m.read; })) continue;
-    if (HTREEITEM item = FindItemOfFolder(f)) TreeView_SelectItem(tree_, item);
+    if (HTREEITEM item = FindItemOfFolder(f)) SelectOwn(item);
+    if (fillPending_) FillList();  // the command finishes its own work
     const int n = ListView_GetItemCount(list_);
     for (int row = 0; row < n; ++row) {
       Mail* m = MailOfRow(row);
@@ -867,9 +1037,9 @@ void App::ReorganiseShown() {
 
 bool App::DeleteRow(int row) {
   Mail* m = MailOfRow(row);
-  if (!m || !shownFolder_) return false;
-  const size_t index = static_cast<size_t>(m - shownFolder_->mails.data());
-  const bool ok = store_->DeleteMail(*shownAccount_, *shownFolder_, index);
+  if (!m || !listFolder_) return false;
+  const size_t index = static_cast<size_t>(m - listFolder_->mails.data());
+  const bool ok = store_->DeleteMail(*listAccount_, *listFolder_, index);
   FillList();
   return ok;
 }
@@ -988,6 +1158,42 @@ void App::ShowPreferencesPage(int page) {
     SetWindowPos(tab_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   for (HWND h : pages_[page]) ShowWindow(h, SW_SHOW);
+}
+
+void App::ShowOwnMessageBox() {
+  if (boxShown_) return;
+  boxShown_ = true;
+  ++boxesShown_;
+  // Owned by the main window, which it disables while it is up, as the host's own boxes do.
+  MessageBoxA(frame_, boxText_.c_str(), "HostSim", MB_OK | MB_ICONINFORMATION);
+  boxShown_ = false;
+}
+
+namespace {
+
+BOOL CALLBACK FindOwnBox(HWND hwnd, LPARAM lParam) {
+  auto* found = reinterpret_cast<std::pair<HWND, HWND>*>(lParam);  // owner, box
+  char cls[32] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (std::strcmp(cls, "#32770") == 0 && GetWindow(hwnd, GW_OWNER) == found->first && IsWindowVisible(hwnd)) {
+    char caption[32] = {};
+    GetWindowTextA(hwnd, caption, sizeof caption);
+    if (std::strcmp(caption, "HostSim") == 0) {
+      found->second = hwnd;
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+bool App::CloseOwnMessageBox() {
+  std::pair<HWND, HWND> found{frame_, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), FindOwnBox, reinterpret_cast<LPARAM>(&found));
+  if (!found.second) return false;
+  PostMessageA(found.second, WM_COMMAND, IDOK, 0);
+  return true;
 }
 
 void App::StartTransfer(UINT durationMs) {

@@ -1,6 +1,8 @@
 // The stand-in host's windows and behaviour: the main frame with its two toolbars, the MDI child that holds
 // the folder tree, the mail list, the header pane and the message text, its menu commands and mail-check
-// timer, the Preferences dialog, the search window and the transfer's socket sink window.
+// timer, the Preferences dialog, the search window and the transfer's socket sink window. On request it is as
+// hard to drive as a real host: a stalled or refusing user-interface thread, a list filled after the selection
+// change, recycled item data, changing tree labels, its own message boxes, extra controls.
 #pragma once
 
 #include <windows.h>
@@ -30,6 +32,11 @@ enum : int {
   kCmdSend = 40005,
 };
 
+// A private message of the main frame: wParam milliseconds in which its thread does nothing.
+constexpr UINT kMsgStall = WM_APP + 4;
+// The timer that shows the stand-in's own message box.
+constexpr UINT_PTR kTimerBox = 3;
+
 // The controls that can be left out at start and added later through the control channel.
 enum class Control { None, Tree, List, Toolbars, MailInfo, Mdi, Labels, SubjectLabel };
 bool ParseControl(const std::string& name, Control* out);
@@ -56,6 +63,10 @@ class App {
 
   // What the control channel reads and does (channel.cpp).
   std::string HandleRequest(const std::string& request, bool* ok);
+
+  // How the item data of the list rows are given: numbered per opened mailbox and kept with their mail
+  // through sorts (the usual), or the row numbers of each fill and sort (recycled all the time).
+  enum class ItemData { Mailbox, Rows };
 
   // Window procedures (public for the classes' registration).
   LRESULT FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -89,18 +100,30 @@ class App {
   void LayoutFrame();
   void LayoutChild();
   HWND MakeStatic(const std::string& text, int id);
+  void ShowExtraControls(bool show);
 
   // Folders and mails.
   void BuildTree();
   HTREEITEM InsertTreeNode(HTREEITEM parent, const std::string& label, Account* account, Folder* folder);
   void InsertFolders(HTREEITEM parent, Account* account, std::vector<std::unique_ptr<Folder>>& folders);
   void OnTreeSelection(HTREEITEM item);
+  bool RefusesSelection();
+  // A selection the stand-in makes itself (never refused, as the host's own code is not).
+  void SelectOwn(HTREEITEM item);
+  void RebuildTreeKeepingSelection();
+  std::string ShownLabel(const Folder& folder) const;
+  void UpdateLabels();
+  const Node* NodeOf(HTREEITEM item) const;
+  std::string BaseLabel(HTREEITEM item) const;
   void OpenMailbox(Account* account);
   Folder* FirstFolder(Account* account);
   HTREEITEM FindItemOfFolder(const Folder* folder) const;
   HTREEITEM FindItemByPath(const std::string& path) const;
-  std::string PathOfItem(HTREEITEM item) const;
+  std::string PathOfItem(HTREEITEM item) const;       // the folders' own labels
+  std::string ShownPathOfItem(HTREEITEM item) const;  // the labels as the tree shows them
+  std::string PathOfFolder(const Folder* folder) const;
   void FillList();
+  void RenumberRows();
   std::vector<size_t> DisplayOrder() const;
   void SortList(int column, bool ascending);
   Mail* MailOfRow(int row);
@@ -120,6 +143,8 @@ class App {
   // Other windows.
   void OpenPreferences();
   void ShowPreferencesPage(int page);
+  void ShowOwnMessageBox();
+  bool CloseOwnMessageBox();
   void StartTransfer(UINT durationMs);
   void StopTransfer();
   void OpenSearch(const std::string& text);
@@ -134,6 +159,7 @@ class App {
   std::string WindowsReply();
   std::string MemoryReply();
   std::string ScreenRect(HWND hwnd, RECT r) const;
+  std::string HardnessRequest(const std::string& verb, const std::string& rest, bool* ok);
 
   Options options_;
   Texts texts_;
@@ -155,8 +181,10 @@ class App {
 
   std::vector<Account*> rootOrder_;  // the open mailbox first
   Account* openAccount_ = nullptr;
-  Account* shownAccount_ = nullptr;
+  Account* shownAccount_ = nullptr;  // selected in the tree
   Folder* shownFolder_ = nullptr;
+  Account* listAccount_ = nullptr;   // whose mails the list shows (behind the tree while a fill is pending)
+  Folder* listFolder_ = nullptr;
   std::vector<Node> nodes_;  // tree item data are indexes into this
   bool rebuildingTree_ = false;
   LPARAM itemDataCounter_ = 0;
@@ -164,6 +192,22 @@ class App {
   int sortColumn_ = 0;  // 0: file order
   bool sortAscending_ = true;
   std::string dispText_;
+
+  // Hardness switches (channel.h).
+  ItemData itemDataMode_ = ItemData::Mailbox;
+  bool fillPosted_ = false;
+  UINT fillDelayMs_ = 0;  // 0: from a message posted at once
+  bool fillPending_ = false;
+  DWORD treeBusyMs_ = 0;      // after each selection change the tree refuses selections this long
+  DWORD refuseUntil_ = 0;     // tick count until which selections are refused
+  bool refusing_ = false;
+  bool ownSelection_ = false;
+  bool labelCounts_ = false;
+  HWND extraLabel_ = nullptr, extraList_ = nullptr;
+  std::string boxText_;
+  bool boxShown_ = false;
+  int boxesShown_ = 0;
+  int selectionsRefused_ = 0;
 
   bool checkEvery_ = true;
   int preferencesOpened_ = 0;

@@ -1,6 +1,7 @@
 // The stand-in's control channel: the message-only window and the requests it answers.
 #include "hostsim/channel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -78,7 +79,7 @@ std::string App::HandleRequest(const std::string& request, bool* ok) {
 
   if (verb == "state") return StateReply();
   if (verb == "rows") return RowsReply();
-  if (verb == "tree") return TreeReply();
+  if (verb == "tree" && rest.empty()) return TreeReply();
   if (verb == "windows") return WindowsReply();
   if (verb == "memory") return MemoryReply();
   if (verb == "commands") {
@@ -213,8 +214,106 @@ std::string App::HandleRequest(const std::string& request, bool* ok) {
     checkEvery_ = rest == "every";
     return "";
   }
+  for (const char* v : {"stall", "tree", "fill", "itemdata", "rename", "box", "extra", "headerrect"})
+    if (verb == v) return HardnessRequest(verb, rest, ok);
   *ok = false;
   return "unknown request: " + verb;
+}
+
+std::string App::HardnessRequest(const std::string& verb, const std::string& rest, bool* ok) {
+  const auto refuse = [&](const std::string& why) {
+    *ok = false;
+    return why;
+  };
+  const auto number = [](const std::string& s, long* out) {
+    char* end = nullptr;
+    *out = std::strtol(s.c_str(), &end, 10);
+    return !s.empty() && end && *end == '\0' && *out >= 0;
+  };
+  std::istringstream words(rest);
+  std::string first, second;
+  words >> first >> second;
+  long ms = 0;
+  if (verb == "stall") {
+    if (!number(rest, &ms)) return refuse("stall <ms>");
+    PostMessageA(frame_, kMsgStall, static_cast<WPARAM>(ms), 0);
+    return "";
+  }
+  if (verb == "tree") {
+    if (!tree_) return refuse("no tree");
+    if (first == "busy" && number(second, &ms)) {
+      treeBusyMs_ = static_cast<DWORD>(ms);
+      return "";
+    }
+    if (first == "refuse" && number(second, &ms)) {
+      refuseUntil_ = GetTickCount() + static_cast<DWORD>(ms);
+      return "";
+    }
+    if (first == "rebuild" && second.empty()) {
+      RebuildTreeKeepingSelection();
+      return "";
+    }
+    if (first == "counts" && (second == "on" || second == "off")) {
+      labelCounts_ = second == "on";
+      UpdateLabels();
+      return "";
+    }
+    return refuse("tree busy <ms> | tree refuse <ms> | tree rebuild | tree counts on|off");
+  }
+  if (verb == "fill") {
+    if (first == "now" && second.empty()) {
+      fillPosted_ = false;
+      return "";
+    }
+    if (first != "posted" || (!second.empty() && !number(second, &ms))) return refuse("fill now|posted [ms]");
+    fillPosted_ = true;
+    fillDelayMs_ = second.empty() ? 100 : static_cast<UINT>(ms);
+    return "";
+  }
+  if (verb == "itemdata") {
+    if (rest != "mailbox" && rest != "rows") return refuse("itemdata mailbox|rows");
+    itemDataMode_ = rest == "rows" ? ItemData::Rows : ItemData::Mailbox;
+    FillList();
+    return "";
+  }
+  if (verb == "rename") {
+    const size_t tab = rest.find('\t');
+    if (tab == std::string::npos) return refuse("rename <path><tab><label>");
+    HTREEITEM item = FindItemByPath(rest.substr(0, tab));
+    const Node* node = NodeOf(item);
+    if (!node || !node->folder) return refuse("no folder " + rest.substr(0, tab));
+    node->folder->label = rest.substr(tab + 1);
+    UpdateLabels();
+    return "";
+  }
+  if (verb == "box") {
+    if (first == "close") return CloseOwnMessageBox() ? "" : refuse("no message box");
+    if (first != "show") return refuse("box show [ms] [text] | box close");
+    std::string text = rest.size() > 5 ? rest.substr(5) : std::string();
+    if (number(second, &ms)) {
+      text = text.size() > second.size() ? text.substr(second.size() + 1) : std::string();
+    } else {
+      ms = 0;
+    }
+    boxText_ = text.empty() ? "The mailbox is being compacted." : text;
+    SetTimer(frame_, kTimerBox, static_cast<UINT>(std::max(1L, ms)), nullptr);
+    return "";
+  }
+  if (verb == "extra") {
+    if (rest != "on" && rest != "off") return refuse("extra on|off");
+    ShowExtraControls(rest == "on");
+    return "";
+  }
+  if (verb == "headerrect") {
+    long column = -1;
+    HWND header = list_ ? ListView_GetHeader(list_) : nullptr;
+    if (!header || !number(rest, &column)) return refuse("headerrect <column>");
+    RECT r{};
+    if (!SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&r)))
+      return refuse("no column " + rest);
+    return ScreenRect(header, r);
+  }
+  return refuse("unknown request: " + verb);
 }
 
 std::string App::ScreenRect(HWND hwnd, RECT r) const {
@@ -227,6 +326,8 @@ std::string App::StateReply() {
   const auto put = [&](const char* key, const std::string& value) { out += std::string(key) + "=" + value + "\n"; };
   HTREEITEM selected = tree_ ? TreeView_GetSelection(tree_) : nullptr;
   put("folder", selected ? PathOfItem(selected) : std::string());
+  put("folder_shown", selected ? ShownPathOfItem(selected) : std::string());
+  put("list_folder", PathOfFolder(listFolder_));
   put("focused", Decimal(FocusedRow()));
   put("rows", Decimal(list_ ? ListView_GetItemCount(list_) : 0));
   put("date_label", WindowTextOf(dateLabel_));
@@ -253,6 +354,11 @@ std::string App::StateReply() {
   put("japanese", Flag(texts_.japanese));
   put("sort", Decimal(sortColumn_) + (sortAscending_ ? " asc" : " desc"));
   put("last_error", store_ ? store_->lastError() : std::string());
+  put("modal", Flag(boxShown_ || preferences_ != nullptr));
+  put("boxes", Decimal(boxesShown_));
+  put("refused", Decimal(selectionsRefused_));
+  put("fill", fillPosted_ ? "posted " + Decimal(fillDelayMs_) : "now");
+  put("itemdata", itemDataMode_ == ItemData::Rows ? "rows" : "mailbox");
   return out;
 }
 
@@ -297,7 +403,8 @@ std::string App::WindowsReply() {
       {"main", frame_},         {"toolbar1", toolbar1_},       {"toolbar2", toolbar2_}, {"mdiclient", mdiClient_},
       {"mdi", mdiChild_},       {"tree", tree_},               {"list", list_},         {"date_label", dateLabel_},
       {"subject_label", subjectLabel_}, {"from_label", fromLabel_}, {"mailinfo", infoButton_}, {"body", body_},
-      {"search", search_},      {"sink", sink_},               {"preferences", preferences_}};
+      {"search", search_},      {"sink", sink_},               {"preferences", preferences_},
+      {"extra_label", extraLabel_}, {"extra_list", extraList_}};
   for (const auto& [name, h] : roles)
     out += std::string(name) + "=" + Decimal(static_cast<long long>(reinterpret_cast<uintptr_t>(h))) + "\n";
   return out;

@@ -47,6 +47,31 @@
 //   add <control>            adds a control left out with /missing: tree, list, toolbar, mailinfo, mdi (enables
 //                            the MDI child), labels, subjectlabel
 //   check every|never        sets the mail-check choice without the dialog
+//
+// Requests that make the stand-in as hard to drive as a real host (all off at start):
+//   stall <ms>               the user-interface thread does nothing for ms milliseconds, from a message it
+//                            posts itself (the request returns at once)
+//   tree busy <ms>           after each change of the selected tree item the tree refuses selections
+//                            (TVN_SELCHANGING answered TRUE, so TVM_SELECTITEM fails) for ms; 0: never
+//   tree refuse <ms>         the tree refuses selections for the next ms
+//   tree rebuild             the tree is built again (every item a new handle), the selection kept, the list
+//                            left as it is
+//   tree counts on|off       folder labels show their unread mails, "InBox (3)"
+//   rename <path>\t<label>   a folder is given another label
+//   fill now|posted [ms]     the list is filled inside the selection change, or ms milliseconds after it
+//                            (default 100; 0: from a message posted then); until then it keeps the previous
+//                            folder's rows, and their focus
+//   itemdata mailbox|rows    item data numbered per opened mailbox and kept through sorts, or the row numbers of
+//                            each fill and each sort (given again to other mails all the time)
+//   box show [ms] [text]     the stand-in's own message box, owned by the main window, after ms milliseconds
+//   box close                presses its OK button
+//   extra on|off             an attachment strip (a "Static" and a two-column "SysListView32") first in the
+//                            window order, before the header labels and the mail list
+//   headerrect <column>      screen rectangle of a list column's header (a click on it sorts by that column)
+// The paths in requests and replies are made of the folders' own labels; state's folder_shown gives the
+// labels as the tree shows them. More state keys: list_folder (the folder whose mails the list shows), modal
+// (1 while a message box or dialog of the stand-in is up), boxes (message boxes shown), refused (selections
+// refused), fill, itemdata. The windows request also names extra_label and extra_list.
 #pragma once
 
 #include <windows.h>

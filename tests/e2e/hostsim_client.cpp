@@ -245,6 +245,16 @@ bool HostSim::ClickTreeItem(const std::string& path) const {
   return true;
 }
 
+bool HostSim::ClickColumnHeader(int column) const {
+  BringToFront(Window("main"));
+  bool ok = false;
+  const std::string rect = Request("headerrect " + std::to_string(column), &ok);
+  POINT p;
+  if (!ok || !CentreOf(rect, &p)) return false;
+  ClickAt(p.x, p.y);
+  return true;
+}
+
 bool HostSim::ClickRow(int row) const {
   BringToFront(Window("main"));
   POINT p;

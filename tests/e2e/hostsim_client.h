@@ -89,6 +89,8 @@ class HostSim {
   bool RowPoint(int row, POINT* p) const;
   bool ClickTreeItem(const std::string& path) const;
   bool ClickRow(int row) const;
+  // A click on a list column's header (the host sorts by that column).
+  bool ClickColumnHeader(int column) const;
 
  private:
   TempFolder folder_;  // outlives the process, which is ended first

@@ -928,6 +928,111 @@ TEST(HostSimControls, EachControlCanStartMissingAndComeLater) {
   }
 }
 
+// ---- As hard to drive as a real host, on request -------------------------------------------------------
+
+class HostSimHard : public HostSimTest {
+ protected:
+  void Ask(const std::string& request) {
+    bool ok = false;
+    host_.Request(request, &ok);
+    ASSERT_TRUE(ok) << request;
+  }
+};
+
+TEST_F(HostSimHard, TheTreeRefusesSelectionsForAWhileAndTheThreadStalls) {
+  HWND tree = host_.Window("tree");
+  const HTREEITEM root = TreeView_GetRoot(tree);
+  const HTREEITEM first = TreeView_GetChild(tree, root);  // InBox, selected
+  const HTREEITEM second = TreeView_GetNextSibling(tree, first);
+  ASSERT_NE(second, nullptr);
+  Ask("tree refuse 800");
+  EXPECT_FALSE(TreeView_SelectItem(tree, second));
+  EXPECT_EQ(host_.StateOf("folder"), "\\Main\\InBox");
+  EXPECT_EQ(host_.StateOf("refused"), "1");
+  Sleep(900);
+  EXPECT_TRUE(TreeView_SelectItem(tree, second));
+  // Busy after each change: a selection right after another is refused, a later one taken.
+  Ask("tree busy 600");
+  EXPECT_TRUE(TreeView_SelectItem(tree, first));
+  EXPECT_FALSE(TreeView_SelectItem(tree, second));
+  Sleep(700);
+  EXPECT_TRUE(TreeView_SelectItem(tree, second));
+
+  Ask("stall 700");
+  const DWORD start = GetTickCount();
+  SendMessageA(host_.Window("list"), LVM_GETITEMCOUNT, 0, 0);
+  EXPECT_GE(GetTickCount() - start, 600u);
+}
+
+TEST_F(HostSimHard, APostedFillLeavesTheFolderBeforeListedForAMoment) {
+  Ask("fill posted");
+  ASSERT_TRUE(host_.ClickRow(3));
+  ASSERT_TRUE(host_.WaitForState("focused", "3"));
+  const auto inbox = host_.Rows();
+  HWND tree = host_.Window("tree");
+  const HTREEITEM lists = TreeView_GetChild(tree, TreeView_GetChild(tree, TreeView_GetRoot(tree)));
+  ASSERT_TRUE(TreeView_SelectItem(tree, lists));
+  // The selection message has returned; the fill is still in the stand-in's queue.
+  const auto state = host_.State();
+  EXPECT_EQ(state.at("folder"), "\\Main\\InBox\\Lists");
+  EXPECT_EQ(state.at("list_folder"), "\\Main\\InBox");
+  EXPECT_EQ(state.at("focused"), "3");
+  EXPECT_EQ(host_.Rows().size(), inbox.size());
+  ASSERT_TRUE(host_.WaitForState("list_folder", "\\Main\\InBox\\Lists"));
+  EXPECT_EQ(host_.Rows().size(), ReadMailbox(ReadFileBytes(host_.File("User0\\InBox\\Lists.mbx"))).size());
+}
+
+TEST_F(HostSimHard, ItemDataThatAreTheRowNumbersOfEachFillAndSort) {
+  Ask("itemdata rows");
+  const auto check = [&](const char* when) {
+    const auto rows = host_.Rows();
+    ASSERT_FALSE(rows.empty());
+    for (const auto& r : rows) EXPECT_EQ(r.itemData, r.index + 1) << when;
+  };
+  check("filled");
+  const std::string first = host_.Rows()[0].subject;
+  Ask("sort 1 desc");
+  check("sorted");
+  EXPECT_NE(host_.Rows()[0].subject, first);
+  Ask("delete 0");
+  check("after a delete");
+}
+
+TEST_F(HostSimHard, LabelsShowUnreadCountsAndFoldersCanBeRenamedAndTheTreeRebuilt) {
+  Ask("tree counts on");
+  const size_t unread = host_.Rows().size();
+  EXPECT_EQ(host_.StateOf("folder_shown"), "\\Main\\InBox (" + std::to_string(unread) + ")");
+  EXPECT_EQ(host_.StateOf("folder"), "\\Main\\InBox");
+  ASSERT_TRUE(host_.ClickRow(2));
+  ASSERT_TRUE(host_.WaitForState("folder_shown", "\\Main\\InBox (" + std::to_string(unread - 1) + ")"));
+
+  HWND tree = host_.Window("tree");
+  const HTREEITEM before = TreeView_GetSelection(tree);
+  Ask("tree rebuild");
+  EXPECT_NE(TreeView_GetSelection(tree), before);
+  EXPECT_EQ(host_.StateOf("folder"), "\\Main\\InBox");
+  EXPECT_EQ(host_.StateOf("focused"), "2") << "the list is left as it was";
+
+  Ask("rename \\Main\\Projects\tWork");
+  const auto paths = host_.TreePaths();
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "\\Main\\Work"), paths.end());
+  EXPECT_EQ(std::find(paths.begin(), paths.end(), "\\Main\\Projects"), paths.end());
+}
+
+TEST_F(HostSimHard, ItsOwnMessageBoxDisablesTheMainWindowUntilItIsClosed) {
+  Ask("box show 300 Compacting");
+  EXPECT_EQ(host_.StateOf("modal"), "0");
+  ASSERT_TRUE(host_.WaitForState("modal", "1"));
+  EXPECT_FALSE(IsWindowEnabled(Main()));
+  HWND box = WaitForMessageBox(host_.id());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), "Compacting");
+  Ask("box close");
+  ASSERT_TRUE(host_.WaitForState("modal", "0"));
+  EXPECT_TRUE(IsWindowEnabled(Main()));
+  EXPECT_EQ(host_.StateOf("boxes"), "1");
+}
+
 // Run in several time zones (see CMakeLists.txt): the stored times follow the host's own rule.
 TEST(HostSimIndex, IndexesMatchTheMailboxesAndTheList) {
   HostSim host;

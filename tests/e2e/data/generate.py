@@ -3,7 +3,8 @@
 benchmarks.
 
   generate.py samples [<dir>]                  sample-en and sample-ja (default: beside this script)
-  generate.py large <dir> <count> [--ja]       one account whose InBox holds <count> mails in threads
+  generate.py large <dir> <count> [--ja]       one account whose InBox holds <count> mails in threads (the
+                                               last one without a readable date)
 
 A data folder is the host's HomeDir: "HostSim.ini" names the accounts (see hostsim/store.h), and each account
 directory "User<n>" holds mailbox files ("<folder>.mbx"; subfolders in a directory of the folder's name).
@@ -209,6 +210,29 @@ def write_account(root, number, folders, encoding, no_final_line_end=()):
         write_mailbox(path, messages, encoding, final_line_end=name not in no_final_line_end)
 
 
+def risky_mails(long_subject, long_dated_subject, twins, to, sender, encoding):
+    """The cases that are hard to find again: an undated mail and a dated one whose subjects run past 255 bytes,
+    a mail with an empty subject, and two more twins (same date, same size) at the folder's end. Fixed bodies
+    (no random numbers), so that the mails generated after these stay as they were."""
+    for subject in (long_subject, long_dated_subject):
+        assert len(subject.encode(encoding)) > 300
+    twin_date = rfc_date(2024, 4, 1, 9, 0, 0, '+0000')
+    assert len(twins[0].encode(encoding)) == len(twins[1].encode(encoding))
+    return [
+        Message([('From', sender), ('To', to), ('Subject', long_subject), ('Date', 'not a date'),
+                 ('Message-Id', '<long.undated@example.org>')], 'a long subject and no date'),
+        Message([('From', sender), ('To', to), ('Subject', long_dated_subject),
+                 ('Date', rfc_date(2024, 3, 20, 8, 15, 0, '+0000')), ('Message-Id', '<long.dated@example.org>')],
+                'a long subject and a date'),
+        Message([('From', sender), ('To', to), 'Subject:', ('Date', rfc_date(2024, 3, 21, 8, 15, 0, '+0000')),
+                 ('Message-Id', '<empty.subject@example.org>')], 'an empty subject'),
+        Message([('From', sender), ('To', to), ('Subject', twins[0]), ('Date', twin_date),
+                 ('Message-Id', '<twin.c@example.org>')], 'twin body 1'),
+        Message([('From', sender), ('To', to), ('Subject', twins[1]), ('Date', twin_date),
+                 ('Message-Id', '<twin.d@example.org>')], 'twin body 2'),
+    ]
+
+
 def english_sample(root):
     s = Sample(False)
     main = build_account(s, 'alice', 'Alice Example <alice@example.com>', 120, 36, 'InBox', extra_folder='Projects')
@@ -235,6 +259,10 @@ def english_sample(root):
         main['Projects'].append(Message([('From', person(s, k)), ('To', 'alice@example.com'),
                                          ('Subject', f'Project note {k}'), ('Date', s.date(950 + k)),
                                          ('Message-Id', f'<project.{k}@example.org>')], s.body(950 + k)))
+    main['Projects'] += risky_mails(
+        long_subject='Long undated subject: ' + ' '.join(f'word{n:03d}' for n in range(40)),
+        long_dated_subject='Long dated subject: ' + ' '.join(f'term{n:03d}' for n in range(40)),
+        twins=('Twin C', 'Twin D'), to='alice@example.com', sender=person(s, 3), encoding='ascii')
     write_account(root, 0, main, 'ascii', no_final_line_end=('Projects',))
     bob = build_account(s, 'bob', 'Bob Example <bob@mail.example.net>', 40, 0, 'InBox')
     write_account(root, 3, bob, 'ascii')
@@ -272,6 +300,10 @@ def japanese_sample(root):
         main['仕事'].append(Message([('From', person(s, k)), ('To', 'taro@example.jp'),
                                    ('Subject', f'作業メモ {k}'), ('Date', s.date(950 + k)),
                                    ('Message-Id', f'<work.{k}@example.jp>')], s.body(950 + k)))
+    # Byte 255 of the long subject is the first byte of a double-byte character.
+    main['仕事'] += risky_mails(
+        long_subject='X ' + '長い件名のテスト' * 20, long_dated_subject='Y ' + '日付のある長い件名' * 18,
+        twins=('双子その一', '双子その二'), to='taro@example.jp', sender=person(s, 3), encoding='cp932')
     write_account(root, 0, main, 'cp932')
     sub = build_account(s, 'hanako', '花子 <hanako@example.jp>', 24, 0, '受信箱')
     write_account(root, 1, sub, 'cp932')
@@ -291,8 +323,9 @@ def large(root, count, japanese):
         last_root = ''
         for i in range(count):
             mid = f'<large.{i}@example.org>'
+            # The last mail has no readable date: a jump to it searches by subject and size.
             fields = [('From', person(s, i)), ('To', 'bench@example.com'), ('Subject', s.subject(i)),
-                      ('Date', s.date(i)), ('Message-Id', mid)]
+                      ('Date', s.date(i) if i < count - 1 else 'no date'), ('Message-Id', mid)]
             if i % 4:
                 fields.append(('In-Reply-To', last_root))
             else:
