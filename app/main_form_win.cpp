@@ -341,7 +341,7 @@ void TRetracerForm::MPop0Click(win::MenuItem& item) {
 }
 
 void TRetracerForm::MPopJumpClick() {
-  if (FHost.MainFrame == 0) return;
+  if (FHost.MainFrame == 0 || IsHostModal(FHost)) return;
   if (FSettings.NoScroll == 1) keybd_event(VK_CONTROL, 0, 0, 0);
   FLink.SendHostCommand(static_cast<int>(FUnreadJumpCommand));
   if (FSettings.NoScroll == 1) keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);

@@ -26,4 +26,8 @@ class TWindowList final : public WindowList {
   std::vector<TopWindow> entries_;
 };
 
+// True while the host shows a modal dialog or message box: its main window is disabled then, and a user
+// can give it no command. Every command that drives the host waits for this to end or refuses.
+bool IsHostModal(const HostWindows& host);
+
 }  // namespace retracer

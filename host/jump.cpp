@@ -1,13 +1,16 @@
 // The jump to a mail in the host.
 #include "host/jump.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/text.h"
 #include "host/readers.h"
 
 namespace retracer {
 namespace {
 
-constexpr int kKeySearchBytes = 1024;
+constexpr uint32_t kPollMs = 20;
 
 void SetRow(HostView& view, int row, bool selected) { view.ListSetRowState(row, selected); }
 
@@ -19,14 +22,66 @@ void MoveSelectionTo(HostView& view, int row) {
   SetRow(view, row, true);
 }
 
-// The child (or, with `first` a root, the root) of the tree labelled `label`; 0 when none.
+// The sibling from `first` on labelled `label` (an unread count in a label aside; an exact label first);
+// 0 when none.
 TreeItem FindSibling(HostView& view, TreeItem first, const std::string& label) {
   // A control answering garbage could chain its items in a loop; no real folder level is this long.
   constexpr int kMaxSiblings = 100000;
+  TreeItem alike = 0;
   int n = 0;
-  for (TreeItem item = first; item != 0 && n < kMaxSiblings; item = view.TreeGetNextItem(TreeRelation::Next, item), ++n)
-    if (view.TreeItemText(item) == label) return item;
-  return 0;
+  for (TreeItem item = first; item != 0 && n < kMaxSiblings; item = view.TreeGetNextItem(TreeRelation::Next, item), ++n) {
+    const std::string text = view.TreeItemText(item);
+    if (text == label) return item;
+    if (alike == 0 && SameFolderLabel(text, label)) alike = item;
+  }
+  return alike;
+}
+
+// Waiting for the host, bounded by the time spent waiting here.
+class Patience {
+ public:
+  Patience(HostView& view, uint32_t limitMs) : view_(view), limit_(limitMs) {}
+  // Waits a moment; false (without waiting) once the bound is spent.
+  bool Wait() {
+    if (spent_ >= limit_) return false;
+    const uint32_t start = view_.TickCount();
+    view_.WaitForEvents(kPollMs);
+    // A wait cut short by our own messages still counts a little, so that the bound is reached.
+    spent_ += std::max<uint32_t>(view_.TickCount() - start, kPollMs / 4);
+    return true;
+  }
+
+ private:
+  HostView& view_;
+  const uint32_t limit_;
+  uint32_t spent_ = 0;
+};
+
+// What tells one filling of the list from another: the row count and the first and last rows.
+struct ListPrint {
+  int count = 0;
+  int32_t firstParam = 0, lastParam = 0;
+  std::string firstSubject, lastSubject;
+  bool operator==(const ListPrint&) const = default;
+};
+
+ListPrint ReadListPrint(HostView& view) {
+  ListPrint p;
+  if (!view.ListIsWindow()) return p;
+  p.count = view.ListItemCount();
+  if (p.count <= 0) return p;
+  p.firstParam = view.ListItemParam(0);
+  p.firstSubject = GetListColumn(view, 0, 1);
+  p.lastParam = view.ListItemParam(p.count - 1);
+  p.lastSubject = GetListColumn(view, p.count - 1, 1);
+  return p;
+}
+
+// The mail's row, by item data where they are still to be trusted, else by key; selected.
+int FindMail(HostView& view, const MailRef& m, bool byItemData, JumpEvents& events) {
+  ClearListSelection(view);
+  const int row = byItemData ? SelectMailByParam(view, m) : -1;
+  return row >= 0 ? row : SelectMailByKey(view, m, events);
 }
 
 }  // namespace
@@ -35,11 +90,9 @@ bool SelectTreeItem(HostView& view, TreeItem item, const JumpLimits& limits) {
   if (!view.TreeIsWindow()) return false;
   HostView::BufferHold hold(view);
   view.TreeEnsureVisible(item);
-  const uint32_t start = view.TickCount();
-  while (!view.TreeSelectItem(item)) {
-    if (view.TickCount() - start >= limits.selectRetryMs || !view.TreeIsWindow()) return false;
-    view.WaitForEvents(10);
-  }
+  Patience patience(view, limits.selectRetryMs);
+  while (!view.TreeSelectItem(item))
+    if (!view.TreeIsWindow() || !patience.Wait()) return false;
   return true;
 }
 
@@ -50,27 +103,35 @@ void ClearListSelection(HostView& view) {
   if (sel >= 0) SetRow(view, sel, false);
 }
 
-int SelectMailByParam(HostView& view, int32_t param) {
+int SelectMailByParam(HostView& view, const MailRef& m) {
   if (!view.ListIsWindow()) return -1;
   HostView::BufferHold hold(view);
-  const int found = view.ListFindParam(param);
-  if (found >= 0) MoveSelectionTo(view, found);
+  const int found = view.ListFindParam(m.ItemParam);
+  if (found < 0) return -1;
+  // The host gives item data anew when it opens a mailbox again, sorts or rebuilds: the row must still be
+  // the mail's.
+  if (GetListKey(view, found) != m.ListKey || GetSubjectColumn(view, found) != ListCut(m.Subject)) return -1;
+  MoveSelectionTo(view, found);
   return found;
 }
 
-int SelectMailByKey(HostView& view, const std::string& key, bool useDateColumn, JumpEvents& events) {
+int SelectMailByKey(HostView& view, const MailRef& m, JumpEvents& events) {
+  const bool undated = BeginsWith(m.ListKey, "@");
+  const std::string subject = ListCut(m.Subject);
+  const std::string key = undated ? subject + m.ListKey : m.ListKey;
   events.AddLogLine(key);
   if (!view.ListIsWindow()) return -1;
   HostView::BufferHold hold(view);
   const int count = view.ListItemCount();
   int found = -1;
   for (int row = 0; row < count; ++row) {
-    const std::string text = view.ListSubItemText(row, useDateColumn ? 3 : 1, kKeySearchBytes);
+    const std::string text = GetListColumn(view, row, undated ? 1 : 3);
     if (!BeginsWith(key, text)) continue;
-    if (text + "@" + view.ListSubItemText(row, 4, kKeySearchBytes) == key) {
-      found = row;
-      break;
-    }
+    if (text + "@" + GetListColumn(view, row, 4) != key) continue;
+    // Twins share date and size: the subject must agree too; and a mail without a date is not one with it.
+    if (undated ? !GetListColumn(view, row, 3).empty() : GetListColumn(view, row, 1) != subject) continue;
+    found = row;
+    break;
   }
   if (found >= 0) MoveSelectionTo(view, found);
   return found;
@@ -83,56 +144,73 @@ int SelectMailByIndex(HostView& view, int index) {
   return index;
 }
 
-void JumpToMail(HostView& view, MailRef m, JumpState& state, JumpEvents& events, const JumpLimits& limits) {
+bool JumpToMail(HostView& view, MailRef m, JumpState& state, JumpEvents& events, const JumpLimits& limits) {
+  // A root item holds no mail: a folder path of fewer than two labels (or none) leads nowhere.
+  const std::vector<std::string> labels = SplitFolderPath(m.Folder);
+  if (labels.size() < 2) return false;
   HostView::BufferHold hold(view);
-  bool rootSwitched = false;
   TreeItem item = GetSelectedFolderItem(view);
-  if (GetFolderPath(view, item) != m.Folder) {
-    events.FolderChanging();
-    const std::string path = m.Folder.empty() ? std::string() : m.Folder.substr(1);
-    const size_t sep = path.find('\\');
-    const std::string root = sep == std::string::npos ? std::string() : path.substr(0, sep);
-    std::string rest = sep == std::string::npos ? path : path.substr(sep + 1);
-
-    if (GetFirstRootText(view) == root) {
-      item = view.TreeGetNextItem(TreeRelation::Root, 0);
-    } else {
-      rootSwitched = true;
+  bool rootSwitched = false, folderChanged = false, selected = false;
+  ListPrint before, beforeSelect;
+  if (!SameFolderPath(GetFolderPath(view, item), m.Folder)) {
+    // Nothing is changed until the folder is known to be there (or another mailbox has to be opened to look).
+    before = ReadListPrint(view);
+    TreeItem first = view.TreeGetNextItem(TreeRelation::Root, 0);
+    if (!SameFolderLabel(GetTreeItemText(view, first), labels[0])) {
+      const TreeItem rootItem = FindSibling(view, first, labels[0]);
+      if (rootItem == 0 || !SelectTreeItem(view, rootItem, limits)) return false;
+      rootSwitched = folderChanged = true;
       events.RootSwitched();
-      const TreeItem rootItem = FindSibling(view, view.TreeGetNextItem(TreeRelation::Root, 0), root);
-      if (rootItem == 0) return;
-      if (!SelectTreeItem(view, rootItem, limits)) return;
+      events.FolderChanging();
       // The host opens the root's mailbox and moves the selection to a folder in it; wait for that.
-      const uint32_t start = view.TickCount();
-      while (view.TreeIsWindow() && view.TreeGetNextItem(TreeRelation::Caret, 0) == rootItem) {
-        if (view.TickCount() - start >= limits.rootMoveMs) return;
-        view.WaitForEvents(20);
-      }
+      Patience patience(view, limits.rootMoveMs);
+      while (view.TreeIsWindow() && view.TreeGetNextItem(TreeRelation::Caret, 0) == rootItem)
+        if (!patience.Wait()) return false;
       // The host may rebuild its tree for the opened mailbox (it becomes the first root, with new item
       // handles): the root is looked up anew by its label.
-      item = FindSibling(view, view.TreeGetNextItem(TreeRelation::Root, 0), root);
-      if (item == 0) return;
+      first = view.TreeGetNextItem(TreeRelation::Root, 0);
     }
-
-    while (!rest.empty()) {
-      const size_t next = rest.find('\\');
-      const std::string component = rest.substr(0, next);
-      item = FindSibling(view, view.TreeGetNextItem(TreeRelation::Child, item), component);
-      if (item == 0) return;
-      rest = next == std::string::npos ? std::string() : rest.substr(next + 1);
+    item = FindSibling(view, first, labels[0]);
+    for (size_t i = 1; i < labels.size() && item != 0; ++i)
+      item = FindSibling(view, view.TreeGetNextItem(TreeRelation::Child, item), labels[i]);
+    if (item == 0) return false;
+    if (item != view.TreeGetNextItem(TreeRelation::Caret, 0)) {
+      beforeSelect = ReadListPrint(view);
+      if (!SelectTreeItem(view, item, limits)) return false;
+      selected = true;
+      if (!folderChanged) events.FolderChanging();
+      folderChanged = true;
     }
-    if (!SelectTreeItem(view, item, limits)) return;
   }
-
-  if (item == 0) return;
+  if (item == 0) return false;
   state.FLastFolderItem = item;
-  ClearListSelection(view);
-  const bool byKey = rootSwitched || m.ItemParam == -1;
-  if (!byKey) state.FLastMailIndex = SelectMailByParam(view, m.ItemParam);
-  if (byKey || state.FLastMailIndex < 0) {
-    state.FLastMailIndex = BeginsWith(m.ListKey, "@") ? SelectMailByKey(view, m.Subject + m.ListKey, false, events)
-                                                      : SelectMailByKey(view, m.ListKey, true, events);
+  state.FLastFolderPath = GetFolderPath(view, item);
+  const bool byItemData = !rootSwitched && m.ItemParam != -1;
+  if (!folderChanged) {
+    state.FLastMailIndex = FindMail(view, m, byItemData, events);
+    return state.FLastMailIndex >= 0;
   }
+
+  // The host may fill its list after the selection returned. The list is the new folder's once it holds
+  // rows and differs from what it showed before the jump and before the selection; a folder that looks
+  // like the one before (both empty) is searched when the bound is reached.
+  const auto listed = [&](const ListPrint& p) {
+    return p.count > 0 && p != before && !(selected && p == beforeSelect);
+  };
+  Patience fill(view, limits.listFillMs);
+  ListPrint print = ReadListPrint(view);
+  while (!listed(print) && fill.Wait()) print = ReadListPrint(view);
+  int row = FindMail(view, m, byItemData, events);
+  // A list filled in steps may still bring the mail.
+  Patience settle(view, limits.listSettleMs);
+  while (row < 0 && settle.Wait()) {
+    const ListPrint now = ReadListPrint(view);
+    if (now == print) continue;
+    print = now;
+    row = FindMail(view, m, byItemData, events);
+  }
+  state.FLastMailIndex = row;
+  return row >= 0;
 }
 
 }  // namespace retracer

@@ -8,7 +8,6 @@
 namespace retracer {
 namespace {
 
-constexpr int kSubItemBytes = 256;
 constexpr int kDateLabelBytes = 1024;
 constexpr int kSubjectLabelBytes = 2048;
 // A folder tree deeper than this is taken as a control answering garbage (a parent chain that loops).
@@ -50,16 +49,61 @@ std::string GetFirstRootText(HostView& view) {
   return view.TreeItemText(view.TreeGetNextItem(TreeRelation::Root, 0));
 }
 
-std::string GetSubjectColumn(HostView& view, int row) {
-  if (!view.ListIsWindow()) return "";
-  return view.ListSubItemText(row, 1, kSubItemBytes);
+std::string ListCut(std::string_view text) {
+  return std::string(text.substr(0, SystemCodePage().CharBoundaryAtOrBefore(text, kListTextBytes - 1)));
 }
+
+std::string GetListColumn(HostView& view, int row, int subItem) {
+  if (!view.ListIsWindow()) return "";
+  return ListCut(view.ListSubItemText(row, subItem, kListTextBytes));
+}
+
+std::string GetSubjectColumn(HostView& view, int row) { return GetListColumn(view, row, 1); }
 
 std::string GetListKey(HostView& view, int row) {
   if (!view.ListIsWindow()) return "";
   HostView::BufferHold hold(view);
-  const std::string date = view.ListSubItemText(row, 3, kSubItemBytes);
-  return date + "@" + view.ListSubItemText(row, 4, kSubItemBytes);
+  const std::string date = GetListColumn(view, row, 3);
+  return date + "@" + GetListColumn(view, row, 4);
+}
+
+std::vector<std::string> SplitFolderPath(std::string_view path) {
+  std::vector<std::string> labels;
+  if (path.empty()) return labels;
+  const AnsiCodePage& page = SystemCodePage();
+  size_t start = path[0] == '\\' ? 1 : 0;
+  for (;;) {
+    const size_t sep = page.Find(path, "\\", start);
+    labels.emplace_back(path.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start));
+    if (sep == std::string_view::npos) break;
+    start = sep + 1;
+  }
+  return labels;
+}
+
+namespace {
+
+// A label without an unread count "(digits)" at its end (and the blanks before it).
+std::string_view WithoutCount(std::string_view label) {
+  std::string_view s = TrimRight(label);
+  if (s.size() < 3 || s.back() != ')') return label;
+  size_t i = s.size() - 1;
+  while (i > 0 && s[i - 1] >= '0' && s[i - 1] <= '9') --i;
+  if (i == s.size() - 1 || i == 0 || s[i - 1] != '(') return label;
+  return TrimRight(s.substr(0, i - 1));
+}
+
+}  // namespace
+
+bool SameFolderLabel(std::string_view a, std::string_view b) { return a == b || WithoutCount(a) == WithoutCount(b); }
+
+bool SameFolderPath(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  const auto x = SplitFolderPath(a), y = SplitFolderPath(b);
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (!SameFolderLabel(x[i], y[i])) return false;
+  return true;
 }
 
 int32_t GetItemParam(HostView& view, int row) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/code_page.h"
+#include "host/host_windows_win.h"
 #include "win/handle.h"
 
 namespace retracer {
@@ -197,6 +198,8 @@ std::string RemoteHostView::LabelText(WindowHandle label, int bufferBytes) {
   text.resize(static_cast<size_t>(std::max(0, GetWindowTextA(win::Hwnd(label), text.data(), bufferBytes))));
   return text;
 }
+
+bool RemoteHostView::HostModal() { return IsHostModal(host_); }
 
 void RemoteHostView::WaitForEvents(uint32_t maxMs) {
   MsgWaitForMultipleObjects(0, nullptr, FALSE, maxMs, QS_ALLINPUT);

@@ -39,6 +39,7 @@ class RemoteHostView final : public HostView {
   std::string DateLabelText(int bufferBytes) override;
   std::string SubjectLabelText(int bufferBytes) override;
 
+  bool HostModal() override;
   void WaitForEvents(uint32_t maxMs) override;
   uint32_t TickCount() override { return GetTickCount(); }
 

@@ -48,6 +48,7 @@ std::vector<HistoryMenuItem> History::NextMenu() const {
 
 std::string HistoryMenuCaption(const std::string& subject) {
   constexpr size_t kLimit = 128;
+  if (subject.empty()) return "(no subject)";
   if (subject.size() <= kLimit) return subject;
   // Byte 128 closing a double-byte character keeps it whole; otherwise 127 bytes leave room for the dots.
   const size_t whole = SystemCodePage().CharBoundaryAtOrBefore(subject, kLimit);

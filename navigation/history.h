@@ -28,10 +28,16 @@ class History {
   void SetPosition(int pos) { FHistoryPos = pos; }
   // A slot counts as present when its list key is not empty.
   bool Present(int slot) const { return slot >= 0 && slot < kHistorySlots && !FHistory[slot].ListKey.empty(); }
+  // A present slot with a folder to go to (only those are ever jumped to).
+  bool Reachable(int slot) const { return Present(slot) && !FHistory[slot].Folder.empty(); }
 
   void Reset();
   // Adds the newest entry after the current one and discards what lay ahead; the oldest goes when full.
   void AppendHistory(const MailRef& m);
+  // The current entry read again from the host (the same mail, at another row or with fresh item data).
+  void RefreshCurrent(const MailRef& m) {
+    if (FHistoryPos >= 0) FHistory[FHistoryPos] = m;
+  }
   void InvalidateItemParams();
 
   bool BackEnabled() const { return FHistoryPos > 0; }
@@ -48,7 +54,7 @@ class History {
 };
 
 // A menu caption of a subject: more than 128 bytes are cut without splitting a double-byte character and
-// "..." is appended.
+// "..." is appended; an empty subject shows as "(no subject)".
 std::string HistoryMenuCaption(const std::string& subject);
 
 }  // namespace retracer

@@ -34,6 +34,7 @@ class HookReportsOff {
 
 void Navigator::ResetHistory() {
   state_.FLastFolderItem = GetSelectedFolderItem(view_);
+  state_.FLastFolderPath = GetFolderPath(view_, state_.FLastFolderItem);
   state_.FLastMailIndex = GetFocusedMailIndex(view_);
   history_.Reset();
   if (state_.FLastMailIndex >= 0)
@@ -44,6 +45,11 @@ void Navigator::ResetHistory() {
 
 bool Navigator::NoteFolder(TreeItem item) {
   if (item == state_.FLastFolderItem) return false;
+  // A tree built again shows the same folder under a new item: that is no change of folder.
+  if (item != 0 && state_.FLastFolderItem != 0 && SameFolderPath(GetFolderPath(view_, item), state_.FLastFolderPath)) {
+    state_.FLastFolderItem = item;
+    return false;
+  }
   port_.FolderChanging();
   port_.UpdateButtons();
   return true;
@@ -54,61 +60,83 @@ void Navigator::ObserveSelection() {
   const TreeItem item = GetSelectedFolderItem(view_);
   const bool folderChanged = NoteFolder(item);
   const int row = GetFocusedMailIndex(view_);
-  if ((folderChanged || row != state_.FLastMailIndex) && row >= 0) {
-    state_.FLastFolderItem = item;
-    state_.FLastMailIndex = row;
-    history_.AppendHistory(ReadCurrentMail(view_, item, row));
-    port_.UpdateButtons();
-    port_.DockToHost();
+  if (!(folderChanged || row != state_.FLastMailIndex) || row < 0) return;
+  const MailRef m = ReadCurrentMail(view_, item, row);
+  if (history_.Position() >= 0) {
+    const MailRef& current = history_.Slot(history_.Position());
+    if (m.ListKey == current.ListKey && m.Subject == current.Subject) {
+      // Another folder whose list still shows the rows of the one before (the host fills it later): its
+      // focused row is the current entry's mail. Nothing is taken until the list is the folder's own.
+      if (!SameFolderPath(m.Folder, current.Folder)) {
+        if (folderChanged) return;
+      } else {
+        // The mail of the current entry (at another row after a sort, or focused again): no new entry.
+        state_.FLastFolderItem = item;
+        state_.FLastFolderPath = m.Folder;
+        state_.FLastMailIndex = row;
+        history_.RefreshCurrent(m);
+        return;
+      }
+    }
   }
+  state_.FLastFolderItem = item;
+  state_.FLastFolderPath = m.Folder;
+  state_.FLastMailIndex = row;
+  history_.AppendHistory(m);
+  port_.UpdateButtons();
+  port_.DockToHost();
 }
 
 void Navigator::ObserveFolder() { NoteFolder(GetSelectedFolderItem(view_)); }
 
-void Navigator::BackButtonClick() {
-  OperationFrame frame(port_);
-  HookReportsOff off(port_);
-  int pos = history_.Position();
-  if (pos <= 0) return;
-  // With no mail focused, the entry at the current position is the first one tried.
-  if (GetFocusedMailIndex(view_) < 0) ++pos;
-  do {
-    if (pos < 1) break;
-    --pos;
-    history_.SetPosition(pos);
-    JumpTo(history_.Slot(pos));
-  } while (GetFocusedMailIndex(view_) < 0);
-  history_.SetPosition(pos);
+bool Navigator::RefusedWhileHostModal() {
+  if (!view_.HostModal()) return false;
+  port_.AddLogLine("refused: the host shows a dialog");
+  return true;
 }
 
-void Navigator::NextButtonClick(bool hasNext) {
+void Navigator::GoBack(int skip) {
   OperationFrame frame(port_);
+  if (RefusedWhileHostModal()) return;
+  HookReportsOff off(port_);
+  // With no mail focused, the entry at the current position is the first one tried.
+  int slot = history_.Position() - skip - (GetFocusedMailIndex(view_) >= 0 ? 1 : 0);
+  if (slot < 0) return;
+  for (; slot >= 0; --slot) {
+    history_.SetPosition(slot);
+    // Empty slots and entries without a folder hold nothing to go to.
+    if (history_.Reachable(slot) && JumpTo(history_.Slot(slot))) return;
+  }
+  history_.SetPosition(0);
+}
+
+void Navigator::GoForward(int skip, bool hasNext) {
+  OperationFrame frame(port_);
+  if (RefusedWhileHostModal()) return;
   if (!hasNext) {
     port_.UnreadJump();
     return;
   }
   HookReportsOff off(port_);
-  int pos = history_.Position();
-  if (pos < kHistorySlots - 1 && history_.Present(pos + 1)) {
-    do {
-      ++pos;
-      history_.SetPosition(pos);
-      // A slot cut off by a later visit only keeps a stale folder: there is no mail to select in it.
-      if (history_.Present(pos)) JumpTo(history_.Slot(pos));
-    } while (!(history_.Present(pos) && GetFocusedMailIndex(view_) >= 0) && pos < kHistorySlots - 1);
+  const int pos = history_.Position();
+  bool tried = false;
+  for (int slot = pos + 1 + skip; slot < kHistorySlots; ++slot) {
+    // A slot cut off by a later visit only keeps a stale folder: there is no mail to select in it.
+    if (!history_.Reachable(slot)) continue;
+    tried = true;
+    if (JumpTo(history_.Slot(slot))) {
+      history_.SetPosition(slot);
+      return;
+    }
   }
-  if (pos >= kHistorySlots - 1) pos = kHistorySlots - 1;
+  // None of the mails ahead is there: the position stays, and the host shows its entry again.
   history_.SetPosition(pos);
+  if (tried && history_.Reachable(pos)) JumpTo(history_.Slot(pos));
 }
 
 void Navigator::HistoryMenuClick(int tag, bool hasNext) {
-  if (tag >= 1000 && tag <= 1999) {
-    history_.SetPosition(history_.Position() - (tag - 1000));
-    BackButtonClick();
-  } else if (tag >= 2000 && tag <= 2999) {
-    history_.SetPosition(history_.Position() + (tag - 2000));
-    NextButtonClick(hasNext);
-  }
+  if (tag >= 1000 && tag <= 1999) GoBack(tag - 1000);
+  if (tag >= 2000 && tag <= 2999) GoForward(tag - 2000, hasNext);
 }
 
 }  // namespace retracer

@@ -38,16 +38,26 @@ class Navigator {
   // The folder half of ObserveSelection.
   void ObserveFolder();
 
-  void BackButtonClick();
-  // Next, or Unread Jump when nothing lies ahead (`hasNext` is what the buttons last showed).
-  void NextButtonClick(bool hasNext);
+  // Back, Next and the history menus are refused while the host shows a modal dialog (a user cannot
+  // drive the host behind it either); the trace says so.
+  void BackButtonClick() { GoBack(0); }
+  // Next, or Unread Jump when nothing lies ahead (`hasNext` is what the buttons last showed). A Next that
+  // finds none of the mails ahead keeps the position, and the host shows the current entry again.
+  void NextButtonClick(bool hasNext) { GoForward(0, hasNext); }
   // An item of the Back (tag 1000-1999) or Next (2000-2999) menu.
   void HistoryMenuClick(int tag, bool hasNext);
 
-  void JumpTo(const MailRef& m) { JumpToMail(view_, m, state_, port_, limits_); }
+  // True when the mail's row was selected.
+  bool JumpTo(const MailRef& m) { return JumpToMail(view_, m, state_, port_, limits_); }
   void SetLimits(const JumpLimits& limits) { limits_ = limits; }
 
  private:
+  // Back from the entry `skip` slots before the first one Back would try; on to older ones while a mail
+  // cannot be found.
+  void GoBack(int skip);
+  // Next to the entry `skip` slots after the next one, and on to later ones while a mail cannot be found.
+  void GoForward(int skip, bool hasNext);
+  bool RefusedWhileHostModal();
   // Folder changed since the last observation: the thread mark and the undo offer end.
   bool NoteFolder(TreeItem item);
 

@@ -1,11 +1,53 @@
 // Popup menus.
 #include "win/popup_menu.h"
 
+#include "core/code_page.h"
+
 namespace retracer::win {
 namespace {
 
 // Menu pictures are drawn by the owner; the item data carries the picture's index plus one.
 constexpr ULONG_PTR kImageTag = 0x52540000;
+constexpr int kImageSize = 16;
+// The space between a picture and its caption.
+constexpr int kImageGap = 6;
+
+// A caption no wider than a third of the screen: a longer one is cut (never inside a double-byte character
+// or a doubled "&") and "..." is appended.
+std::string FitToScreen(const std::string& caption) {
+  const int limit = GetSystemMetrics(SM_CXSCREEN) / 3;
+  NONCLIENTMETRICSA ncm{};
+  ncm.cbSize = sizeof ncm;
+  if (limit <= 0 || !SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) return caption;
+  HDC dc = GetDC(nullptr);
+  HFONT font = CreateFontIndirectA(&ncm.lfMenuFont);
+  HGDIOBJ old = SelectObject(dc, font);
+  const auto width = [&](const std::string& text) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+    return size.cx;
+  };
+  std::string fitted = caption;
+  if (width(caption) > limit) {
+    // The longest prefix that fits with the dots.
+    size_t low = 0, high = caption.size();
+    while (low < high) {
+      const size_t mid = SystemCodePage().CharBoundaryAtOrBefore(caption, (low + high + 1) / 2);
+      if (mid <= low) break;
+      if (width(caption.substr(0, mid) + "...") <= limit) low = mid;
+      else high = mid - 1;
+    }
+    size_t keep = SystemCodePage().CharBoundaryAtOrBefore(caption, low);
+    size_t amps = 0;
+    while (amps < keep && caption[keep - 1 - amps] == '&') ++amps;
+    if (amps % 2) --keep;
+    fitted = caption.substr(0, keep) + "...";
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+  return fitted;
+}
 
 bool IsSeparator(const MenuItem& item) { return item.caption == "-"; }
 
@@ -41,6 +83,7 @@ bool PopupMenu::HasShownItems() const {
 HMENU PopupMenu::Build(std::vector<MenuItem>& list, std::vector<MenuItem*>& byId) {
   HMENU menu = CreatePopupMenu();
   bool separatorDue = false;  // a separator waits for an item that shows after it
+  std::string shown;
   for (MenuItem& item : list) {
     if (IsSeparator(item)) {
       separatorDue = separatorDue || (item.visible && GetMenuItemCount(menu) > 0);
@@ -52,7 +95,9 @@ HMENU PopupMenu::Build(std::vector<MenuItem>& list, std::vector<MenuItem*>& byId
     MENUITEMINFOA mii{};
     mii.cbSize = sizeof mii;
     mii.fMask = MIIM_STRING | MIIM_ID | MIIM_STATE | MIIM_DATA;
-    mii.dwTypeData = item.caption.data();
+    // The menu keeps a copy of the text.
+    shown = FitToScreen(item.caption);
+    mii.dwTypeData = shown.data();
     byId.push_back(&item);
     mii.wID = static_cast<UINT>(byId.size());
     mii.fState = (item.enabled ? MFS_ENABLED : MFS_DISABLED) | (item.isDefault ? MFS_DEFAULT : 0);
@@ -88,15 +133,16 @@ void PopupMenu::Popup(HWND owner, POINT at) {
 
 bool PopupMenu::MeasureItem(MEASUREITEMSTRUCT* mis) {
   if (mis->CtlType != ODT_MENU || (mis->itemData & 0xFFFF0000u) != kImageTag) return false;
-  mis->itemWidth = 16;
-  mis->itemHeight = 16;
+  // The picture and the gap before the caption.
+  mis->itemWidth = kImageSize + kImageGap;
+  mis->itemHeight = kImageSize;
   return true;
 }
 
 bool PopupMenu::DrawItem(DRAWITEMSTRUCT* dis, HIMAGELIST images) {
   if (dis->CtlType != ODT_MENU || (dis->itemData & 0xFFFF0000u) != kImageTag) return false;
   const int image = static_cast<int>(dis->itemData & 0xFFFF);
-  const int y = dis->rcItem.top + (dis->rcItem.bottom - dis->rcItem.top - 16) / 2;
+  const int y = dis->rcItem.top + (dis->rcItem.bottom - dis->rcItem.top - kImageSize) / 2;
   ImageList_Draw(images, image, dis->hDC, dis->rcItem.left, y,
                  (dis->itemState & ODS_DISABLED) ? ILD_TRANSPARENT | ILD_BLEND50 : ILD_TRANSPARENT);
   return true;

@@ -16,8 +16,10 @@ namespace e2e {
 class Browsing : public ::testing::Test {
  protected:
   void Start(const std::string& ini = "[Retracer]\r\n") {
-    host_ = std::make_unique<HostSim>();
+    host_ = std::make_unique<HostSim>(HostOptions());
     ASSERT_TRUE(host_->ready());
+    PrepareHost();
+    if (HasFatalFailure()) return;
     WriteFileBytes(inst_.ini(), ini);
     retracer_ = inst_.Start();
     form_ = MainFormOf(retracer_);
@@ -31,6 +33,9 @@ class Browsing : public ::testing::Test {
     WaitUntil([&] { return GetForegroundWindow() == host().Window("main"); }, 3000);
   }
   void SetUp() override { Start(); }
+  // The host's sample and arguments, and its behaviour switched before Retracer attaches to it.
+  virtual HostSimOptions HostOptions() const { return {}; }
+  virtual void PrepareHost() {}
 
   HostSim& host() { return *host_; }
   // The user clicks a folder and a row; the history has taken the row when its button state shows it.
@@ -44,6 +49,8 @@ class Browsing : public ::testing::Test {
         FAIL() << folder << " shows " << host().StateOf("folder") << " fg " << ClassName(GetForegroundWindow());
       }
     }
+    // A host that fills its list after the selection change has done so.
+    if (!host().WaitForState("list_folder", folder)) FAIL() << folder << " is not listed";
     ASSERT_TRUE(host().ClickRow(row)) << folder << " " << row;
     if (!host().WaitForState("focused", std::to_string(row), 3000)) host().ClickRow(row);
     if (!host().WaitForState("focused", std::to_string(row))) {

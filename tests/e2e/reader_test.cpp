@@ -11,6 +11,7 @@
 #include "host/readers.h"
 #include "host/remote_host_view_win.h"
 #include "tests/e2e/hostsim_client.h"
+#include "win/handle.h"
 
 namespace e2e {
 namespace {
@@ -73,7 +74,8 @@ TEST(Readers, TheCurrentMailIsWhatTheHostShows) {
         EXPECT_EQ(m.Folder, path);
         EXPECT_EQ(m.ItemParam, static_cast<int32_t>(rows[k].itemData)) << path << " row " << k;
         EXPECT_EQ(m.ListKey, rows[k].date + "@" + rows[k].size) << path << " row " << k;
-        EXPECT_EQ(m.Subject, rows[k].subject) << path << " row " << k;
+        // A subject longer than the list's buffer is read as far as the buffer goes (whole characters).
+        EXPECT_EQ(m.Subject, ListCut(rows[k].subject)) << path << " row " << k;
         const auto state = host.State();
         const std::string subjectLabel = Japanese() ? std::string("\x8c\x8f\x96\xbc\x81\x46") : "Subject:";
         const std::string dateLabel = Japanese() ? std::string("\x91\x97\x90\x4d\x93\xfa\x95\x74\x81\x46") : "Sent Date:";
@@ -98,6 +100,24 @@ TEST(Readers, TheCurrentMailIsWhatTheHostShows) {
     EXPECT_GT(undated, 0);
     EXPECT_GT(untitled, 0);
   }
+}
+
+TEST(Readers, PanesBeforeTheMailListAndTheHeaderPaneAreNotTakenForThem) {
+  HostSim host;
+  ASSERT_TRUE(host.ready());
+  bool ok = false;
+  host.Request("extra on", &ok);
+  ASSERT_TRUE(ok);
+  // The attachment strip's list and label come first in the window order.
+  const HWND main = host.Window("main");
+  ASSERT_EQ(ChildrenOfClass(main, "SysListView32").at(0), host.Window("extra_list"));
+  ASSERT_EQ(ChildrenOfClass(main, "Static").at(0), host.Window("extra_label"));
+  Readers r;
+  ASSERT_TRUE(HostWindowsComplete(r.windows));
+  EXPECT_EQ(win::Hwnd(r.windows.MailList), host.Window("list"));
+  EXPECT_EQ(win::Hwnd(r.windows.DateLabel), host.Window("date_label"));
+  EXPECT_EQ(win::Hwnd(r.windows.SubjectLabel), host.Window("subject_label"));
+  EXPECT_EQ(win::Hwnd(r.windows.FolderTree), host.Window("tree"));
 }
 
 TEST(Readers, ATransferIsSeenOnlyInTheHostsOwnProcess) {

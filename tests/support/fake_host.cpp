@@ -18,14 +18,42 @@ TreeItem FakeHost::AddFolder(TreeItem parent, const std::string& label) {
 
 void FakeHost::ShowFolder(TreeItem item) {
   caret_ = item;
-  focused_ = -1;
-  selected_.assign(CurrentRows().size(), false);
+  if (!fillLater) {
+    listed_ = item;
+    focused_ = -1;
+    selected_.assign(CurrentRows().size(), false);
+  }
   pendingMove_ = 0;
   if (auto it = rootMoves_.find(item); it != rootMoves_.end() && !neverMoveFromRoot)
     pendingMove_ = it->second != 0 ? it->second : nodes_[item].children.at(0);
 }
 
 void FakeHost::UserSelectFolder(TreeItem item) { ShowFolder(item); }
+
+std::map<TreeItem, TreeItem> FakeHost::RebuildTree() {
+  std::map<TreeItem, TreeItem> renamed;
+  for (const auto& [old, node] : nodes_) renamed[old] = nextHandle_ += 0x10;
+  const auto map = [&](TreeItem h) { return h == 0 ? 0 : renamed.at(h); };
+  std::map<TreeItem, Node> nodes;
+  for (auto& [old, node] : nodes_) {
+    Node n{node.label, map(node.parent), {}};
+    for (TreeItem c : node.children) n.children.push_back(map(c));
+    nodes[map(old)] = n;
+  }
+  nodes_ = std::move(nodes);
+  for (TreeItem& r : roots_) r = map(r);
+  std::map<TreeItem, std::vector<FakeRow>> rows;
+  for (auto& [old, list] : rows_)
+    if (old) rows[map(old)] = std::move(list);
+  rows_ = std::move(rows);
+  std::map<TreeItem, TreeItem> moves;
+  for (auto& [from, to] : rootMoves_) moves[map(from)] = map(to);
+  rootMoves_ = std::move(moves);
+  caret_ = map(caret_);
+  listed_ = map(listed_);
+  pendingMove_ = map(pendingMove_);
+  return renamed;
+}
 
 void FakeHost::UserFocusRow(int row) {
   std::fill(selected_.begin(), selected_.end(), false);
@@ -75,6 +103,7 @@ bool FakeHost::TreeSelectItem(TreeItem item) {
     return false;
   }
   if (item != caret_) ShowFolder(item);
+  selections.push_back(item);
   return true;
 }
 
@@ -117,6 +146,11 @@ void FakeHost::ListSetRowState(int row, bool selectedAndFocused) {
 
 void FakeHost::WaitForEvents(uint32_t maxMs) {
   clock_ += maxMs;
+  if (listed_ != caret_) {  // the posted fill
+    listed_ = caret_;
+    focused_ = -1;
+    selected_.assign(CurrentRows().size(), false);
+  }
   // The host opens the root's mailbox "a moment later".
   if (pendingMove_ != 0 && clock_ % 40 == 0) ShowFolder(pendingMove_);
 }

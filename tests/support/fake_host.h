@@ -28,6 +28,12 @@ class FakeHost : public HostView {
   // first child), as the host does when it opens a mailbox.
   void MoveAwayFromRoot(TreeItem root, TreeItem target) { rootMoves_[root] = target; }
 
+  // A new label for a tree item (a renamed folder, or an unread count that changed).
+  void SetLabel(TreeItem item, const std::string& label) { nodes_[item].label = label; }
+  // The tree built again: every item gets a new handle (returned for the old ones); the selection and the
+  // list stay.
+  std::map<TreeItem, TreeItem> RebuildTree();
+
   // What a user does: select a folder and focus a row.
   void UserSelectFolder(TreeItem item);
   void UserFocusRow(int row);
@@ -45,6 +51,11 @@ class FakeHost : public HostView {
   bool treeAlive = true;
   bool listAlive = true;
   bool neverMoveFromRoot = false;
+  // The list keeps the previous folder's rows (and their focus) until the host next gets to its queue (the
+  // next WaitForEvents): it is filled from a message posted in the selection change.
+  bool fillLater = false;
+  bool modal = false;                 // the host shows a modal dialog
+  std::vector<TreeItem> selections;   // tree items selected by requests, in order
   std::string dateLabel = "Sent Date: ";
   std::string subjectLabel = "Subject: ";
   bool labelsKnown = true;
@@ -69,6 +80,7 @@ class FakeHost : public HostView {
   std::string DateLabelText(int bufferBytes) override { return dateLabel.substr(0, bufferBytes - 1); }
   std::string SubjectLabelText(int bufferBytes) override { return subjectLabel.substr(0, bufferBytes - 1); }
 
+  bool HostModal() override { return modal; }
   void WaitForEvents(uint32_t maxMs) override;
   uint32_t TickCount() override { return clock_; }
 
@@ -84,7 +96,7 @@ class FakeHost : public HostView {
     TreeItem parent = 0;
     std::vector<TreeItem> children;
   };
-  std::vector<FakeRow>& CurrentRows() { return rows_[caret_]; }
+  std::vector<FakeRow>& CurrentRows() { return rows_[listed_]; }
   void ShowFolder(TreeItem item);
 
   std::map<TreeItem, Node> nodes_;
@@ -94,6 +106,7 @@ class FakeHost : public HostView {
   TreeItem pendingMove_ = 0;
   TreeItem nextHandle_ = 0x1000;
   TreeItem caret_ = 0;
+  TreeItem listed_ = 0;  // the folder whose rows the list shows
   int focused_ = -1;
   std::vector<bool> selected_;
   uint32_t clock_ = 0;

@@ -1,6 +1,8 @@
 // The history of viewed mails and Back/Next against a host in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/code_page.h"
 #include "navigation/navigator.h"
 #include "tests/support/fake_host.h"
@@ -57,6 +59,7 @@ TEST(History, MenusListTheEntriesInTheirDirection) {
 TEST(History, LongSubjectsAreCutForTheMenu) {
   EXPECT_EQ(HistoryMenuCaption(std::string(200, 'a')), std::string(127, 'a') + "...");
   EXPECT_EQ(HistoryMenuCaption(std::string(128, 'a')), std::string(128, 'a'));
+  EXPECT_EQ(HistoryMenuCaption(""), "(no subject)");  // not a blank item
   const testing::ScopedCodePage japanese(AnsiCodePage::Cp932());
   const std::string kana = "\x83\x41";
   // Byte 128 is the second byte of a double-byte character: the character is kept whole.
@@ -69,8 +72,9 @@ struct RecordingPort : NavigatorPort {
   std::vector<std::string> calls;
   int unreadJumps = 0, frames = 0, openFrames = 0;
   void FolderChanging() override { calls.push_back("folder"); }
-  void RootSwitched() override {}
-  void AddLogLine(const std::string&) override {}
+  void RootSwitched() override { calls.push_back("item data"); }
+  void AddLogLine(const std::string& line) override { log.push_back(line); }
+  std::vector<std::string> log;
   void ChangeHookEnable(bool enable) override { calls.push_back(enable ? "hooks on" : "hooks off"); }
   void DockToHost() override {}
   void UpdateButtons() override {}
@@ -196,19 +200,148 @@ TEST_F(Browsing, TheHistoryMenusSelectTheEntryTheyShowed) {
   EXPECT_EQ(Shown(), next[1].caption);
 }
 
-TEST_F(Browsing, NextThatFindsNothingEndsAtTheLastSlotAndBecomesUnreadJump) {
+TEST_F(Browsing, ANextThatFindsNothingKeepsThePositionAndBackStillWalksTheHistory) {
+  View(inbox, 1);
+  View(inbox, 2);
+  View(inbox, 3);
+  nav.BackButtonClick();
+  ASSERT_EQ(Shown(), "In 2");
+  auto& rows = host.RowsOf(inbox);
+  rows.erase(rows.begin() + 3);  // the entry ahead is gone
+  nav.NextButtonClick(nav.history().HasNext());
+  EXPECT_EQ(nav.history().Position(), 2);
+  EXPECT_EQ(Shown(), "In 2");  // the host shows the current entry again
+  View(inbox, 3);              // "In 4" now
+  for (int i = 0; i < 6 && nav.history().BackEnabled(); ++i) nav.BackButtonClick();
+  EXPECT_EQ(Shown(), "In 0");
+  EXPECT_EQ(nav.history().Position(), 0);
+}
+
+TEST_F(Browsing, BackPassesOverEmptySlotsAndEntriesWithoutAFolderWithoutTouchingTheHost) {
+  View(inbox, 3);
+  History& h = nav.history();
+  h.Reset();
+  h.AppendHistory({"\\Box\\Inbox", 101, "2024/01/02@101", "In 1"});
+  h.AppendHistory({"", -1, "2024/02/01@7", "Out"});           // no folder
+  h.AppendHistory({"\\Other\\Inbox", 300, "", "Far"});          // empty: no list key, a stale folder
+  h.AppendHistory({"\\Box\\Sent", 200, "2024/02/01@7", "Out"});
+  h.AppendHistory({"\\Box\\Inbox", 103, "2024/01/04@103", "In 3"});
+  port.calls.clear();
+  nav.BackButtonClick();
+  EXPECT_EQ(Shown(), "Out");
+  nav.BackButtonClick();
+  EXPECT_EQ(Shown(), "In 1");
+  EXPECT_EQ(h.Position(), 0);
+  for (TreeItem t : host.selections) EXPECT_NE(t, other);
+  for (const std::string& c : port.calls) EXPECT_NE(c, "item data");
+}
+
+TEST_F(Browsing, AJumpThatCannotBeMadeKeepsTheThreadMarkTheUndoAndTheItemData) {
+  View(inbox, 1);
+  port.calls.clear();
+  for (const char* folder : {"", "\\Box\\Missing", "\\Nowhere\\Inbox"}) nav.JumpTo({folder, 7, "x@1", "x"});
+  EXPECT_TRUE(port.calls.empty()) << port.calls.front();
+  EXPECT_EQ(Shown(), "In 1");
+}
+
+TEST_F(Browsing, TheBackMenusOldestItemSelectsItsEntryAlsoWithNoMailFocused) {
+  View(inbox, 1);
+  View(inbox, 2);
+  host.UserSelectFolder(sent);  // no mail focused
+  nav.ObserveFolder();
+  const auto back = nav.history().BackMenu(false);
+  ASSERT_EQ(back.size(), 3u);
+  nav.HistoryMenuClick(back.back().tag, nav.history().HasNext());
+  EXPECT_EQ(Shown(), back.back().caption);
+  EXPECT_EQ(nav.history().Position(), 0);
+}
+
+TEST_F(Browsing, AVisitToTheMailOfTheCurrentEntryIsNoNewEntry) {
+  View(inbox, 1);
+  View(inbox, 3);
+  // The host sorts its list the other way round: "In 3" moves to row 1 with its focus.
+  auto& rows = host.RowsOf(inbox);
+  std::reverse(rows.begin(), rows.end());
+  host.UserFocusRow(1);
+  nav.ObserveSelection();
+  EXPECT_EQ(nav.history().Position(), 2);
+  // Another folder looked at without focusing a mail, and the same mail focused again.
+  host.UserSelectFolder(sent);
+  nav.ObserveFolder();
+  nav.ObserveSelection();
+  host.UserSelectFolder(inbox);
+  host.UserFocusRow(1);
+  nav.ObserveSelection();
+  EXPECT_EQ(nav.history().Position(), 2);
+  nav.BackButtonClick();
+  EXPECT_EQ(Shown(), "In 1");
+}
+
+TEST_F(Browsing, ATreeBuiltAgainIsNoChangeOfFolder) {
+  View(inbox, 1);
+  port.calls.clear();
+  host.RebuildTree();
+  nav.ObserveFolder();
+  nav.ObserveSelection();
+  EXPECT_EQ(nav.history().Position(), 1);
+  for (const std::string& c : port.calls) EXPECT_NE(c, "folder");
+}
+
+TEST_F(Browsing, ARowOfTheFolderBeforeIsNotTakenForAMailOfTheNewOne) {
+  host.fillLater = true;
+  View(inbox, 1);
+  // The list still shows Inbox's rows, with "In 1" focused, when the tree already has Sent.
+  host.UserSelectFolder(sent);
+  nav.ObserveFolder();
+  nav.ObserveSelection();
+  EXPECT_EQ(nav.history().Position(), 1);
+  host.WaitForEvents(0);  // the list is filled
+  host.UserFocusRow(0);
+  nav.ObserveSelection();
+  EXPECT_EQ(nav.history().Position(), 2);
+  EXPECT_EQ(nav.history().Slot(2).Subject, "Out");
+}
+
+TEST_F(Browsing, WhileTheHostShowsAModalDialogBackAndNextAreRefused) {
   View(inbox, 1);
   View(sent, 0);
   nav.BackButtonClick();
+  host.modal = true;
+  host.selectItemCalls = 0;
   nav.BackButtonClick();
-  host.RowsOf(inbox).erase(host.RowsOf(inbox).begin() + 1);
-  host.RowsOf(sent).clear();
-  host.UserSelectFolder(otherInbox);
+  nav.NextButtonClick(true);
+  nav.NextButtonClick(false);  // Unread Jump
+  nav.HistoryMenuClick(1000, true);
+  EXPECT_EQ(nav.history().Position(), 1);
+  EXPECT_EQ(Shown(), "In 1");
+  EXPECT_EQ(host.selectItemCalls, 0);
+  EXPECT_EQ(port.unreadJumps, 0);
+  EXPECT_EQ(port.openFrames, 0);
+  ASSERT_FALSE(port.log.empty());
+  host.modal = false;
+  nav.NextButtonClick(true);
+  EXPECT_EQ(Shown(), "Out");
+}
+
+TEST_F(Browsing, NextPassesOverSlotsThatALaterVisitCutOffWithoutGoingToTheirFolders) {
+  View(inbox, 1);
+  View(sent, 0);
+  View(otherInbox, 0);
+  nav.BackButtonClick();
+  nav.BackButtonClick();
+  View(inbox, 4);  // slots 3 (Far, in the other mailbox) and on are cut off and keep their folders
+  ASSERT_FALSE(nav.history().Present(3));
+  ASSERT_EQ(nav.history().Slot(3).Folder, "\\Other\\Inbox");
+  nav.BackButtonClick();
+  auto& rows = host.RowsOf(inbox);
+  rows.erase(rows.begin() + 4);  // "In 4", the entry ahead, is gone
+  host.selections.clear();
   nav.NextButtonClick(nav.history().HasNext());
-  EXPECT_EQ(nav.history().Position(), kHistorySlots - 1);
-  EXPECT_FALSE(nav.history().HasNext());
-  // Cut-off slots were not jumped to: the host stayed in the last folder a present entry named.
-  EXPECT_EQ(host.selectedFolder(), sent);
+  for (TreeItem t : host.selections) {
+    EXPECT_NE(t, other);
+    EXPECT_NE(t, otherInbox);
+  }
+  EXPECT_NE(host.selectedFolder(), otherInbox);
 }
 
 }  // namespace

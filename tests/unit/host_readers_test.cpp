@@ -122,7 +122,7 @@ TEST(Readers, HeaderLabels) {
 TEST_F(Mailboxes, AMailInTheFolderShownIsSelectedWithoutTouchingTheTree) {
   host.UserSelectFolder(inbox);
   host.UserFocusRow(0);
-  JumpToMail(host, {"\\Box\\Inbox", 8, "x@y", "World"}, state, events);
+  JumpToMail(host, {"\\Box\\Inbox", 8, "2024/01/03 11:00@2048", "World"}, state, events);
   EXPECT_EQ(host.selectItemCalls, 0);
   EXPECT_EQ(events.folderChanges, 0);
   EXPECT_EQ(host.focusedRow(), 1);
@@ -158,9 +158,9 @@ TEST_F(Mailboxes, RowsMatchByItemDataThenByDateAndSizeThenBySubjectAndSize) {
     MailRef m;
     int row;
   } cases[] = {
-      {"item data", {"\\Box\\Inbox", 8, "", ""}, 1},
-      {"moved row: stale item data, found by date and size", {"\\Box\\Inbox", 99, "2024/01/02 10:00@1200", "x"}, 0},
-      {"no item data, no date: subject and size", {"\\Box\\Inbox", -1, "@2048", "World"}, 1},
+      {"item data", {"\\Box\\Inbox", 8, "2024/01/03 11:00@2048", "World"}, 1},
+      {"moved row: stale item data, found by date and size", {"\\Box\\Inbox", 99, "2024/01/02 10:00@1200", "Hello"}, 0},
+      {"no date: by subject and size, and a row with a date is another mail", {"\\Box\\Inbox", -1, "@2048", "World"}, -1},
       {"date matches but size differs", {"\\Box\\Inbox", -1, "2024/01/02 10:00@1201", "Hello"}, -1},
       {"gone from the folder", {"\\Box\\Inbox", 55, "2020/01/01 00:00@1", "Gone"}, -1},
   };
@@ -184,7 +184,7 @@ TEST_F(Mailboxes, ARowWithoutSubjectAndDateIsFoundOnlyByItsItemData) {
 TEST_F(Mailboxes, AFolderThatCannotBeFollowedEndsTheJumpSilently) {
   host.UserSelectFolder(inbox);
   host.UserFocusRow(1);
-  state = {inbox, 1};
+  state = {inbox, 1, "\\Box\\Inbox"};
   for (const char* folder : {"\\Box\\Missing", "\\Nowhere\\Inbox", ""}) {
     JumpToMail(host, {folder, 7, "2024/01/02 10:00@1200", "Hello"}, state, events);
     EXPECT_EQ(host.selectedFolder(), inbox) << folder;
@@ -211,6 +211,117 @@ TEST_F(Mailboxes, AHostThatStaysBusyEndsTheJumpAtItsBound) {
   JumpToMail(host, {"\\Other\\Inbox", -1, "@999", "Far"}, state, events);
   EXPECT_EQ(host.selectedFolder(), other);  // the root stayed selected: the jump gave up there
   EXPECT_EQ(state.FLastFolderItem, 0u);
+}
+
+TEST_F(Mailboxes, ARowIsTakenByItsItemDataOnlyWhenItShowsTheMailsKeyAndSubject) {
+  host.UserSelectFolder(inbox);
+  // The host numbered its rows afresh (it opened the mailbox again): item data 7 are World's now.
+  host.RowsOf(inbox)[0].param = 8;
+  host.RowsOf(inbox)[1].param = 7;
+  JumpToMail(host, {"\\Box\\Inbox", 7, "2024/01/02 10:00@1200", "Hello"}, state, events);
+  EXPECT_EQ(state.FLastMailIndex, 0);
+  EXPECT_EQ(host.focusedRow(), 0);
+}
+
+TEST_F(Mailboxes, TwinsWithTheSameDateAndSizeAreToldApartByTheirSubject) {
+  host.RowsOf(otherInbox) = {{"Twin A", "2024/03/05 10:20", "99", 41},
+                             {"Twin B", "2024/03/05 10:20", "99", 42},
+                             {"Undated twin", "2024/03/06 08:00", "98", 43},
+                             {"Undated twin", "", "98", 44}};
+  struct Case {
+    const char* what;
+    MailRef m;
+    int row;
+  } cases[] = {
+      {"after a root switch", {"\\Other\\Inbox", 42, "2024/03/05 10:20@99", "Twin B"}, 1},
+      {"item data of the other twin", {"\\Other\\Inbox", 41, "2024/03/05 10:20@99", "Twin B"}, 1},
+      {"no date: the row without one", {"\\Other\\Inbox", -1, "@98", "Undated twin"}, 3},
+  };
+  for (const Case& c : cases) {
+    host.UserSelectFolder(c.what == cases[0].what ? sent : otherInbox);
+    JumpToMail(host, c.m, state, events);
+    EXPECT_EQ(state.FLastMailIndex, c.row) << c.what;
+    EXPECT_EQ(host.focusedRow(), c.row) << c.what;
+  }
+}
+
+TEST(Jump, AnUndatedMailWhoseSubjectRunsPastTheListBufferIsFoundAgain) {
+  for (const AnsiCodePage* page : {&AnsiCodePage::Cp1252(), &AnsiCodePage::Cp932()}) {
+    const testing::ScopedCodePage chosen(*page);
+    std::string subject = "ab";  // in CP932 byte 255 starts a double-byte character
+    while (subject.size() < 400) subject += page == &AnsiCodePage::Cp932() ? "\x83\x41" : "xy";
+    FakeHost host;
+    const TreeItem box = host.AddFolder(0, "Box");
+    const TreeItem inbox = host.AddFolder(box, "Inbox");
+    const TreeItem sent = host.AddFolder(box, "Sent");
+    host.RowsOf(inbox) = {{"Other", "", "77", 1}, {subject, "", "77", 2}};
+    host.UserSelectFolder(inbox);
+    host.UserFocusRow(1);
+    MailRef m = ReadCurrentMail(host, inbox, 1);
+    m.ItemParam = -1;  // as after a root switch
+    host.UserSelectFolder(sent);
+    RecordingEvents events;
+    JumpState state;
+    JumpToMail(host, m, state, events);
+    EXPECT_EQ(state.FLastMailIndex, 1) << (page == &AnsiCodePage::Cp932() ? "CP932" : "1252");
+  }
+}
+
+TEST_F(Mailboxes, AJumpThatCannotBeMadeChangesNothing) {
+  host.UserSelectFolder(inbox);
+  host.UserFocusRow(1);
+  for (const char* folder : {"", "\\", "\\Box", "\\Box\\Missing", "\\Nowhere\\Inbox", "\\Other\\Missing"}) {
+    state = {inbox, 1, "\\Box\\Inbox"};
+    host.selections.clear();
+    events = {};
+    JumpToMail(host, {folder, 7, "2024/01/02 10:00@1200", "Hello"}, state, events);
+    // Only a folder missing in another mailbox is looked for there: that mailbox is opened.
+    const int opened = std::string(folder) == "\\Other\\Missing" ? 1 : 0;
+    EXPECT_EQ(events.folderChanges, opened) << folder;
+    EXPECT_EQ(events.rootSwitches, opened) << folder;
+    if (!opened) {
+      EXPECT_TRUE(host.selections.empty()) << folder;
+      EXPECT_EQ(host.focusedRow(), 1) << folder;
+    }
+    EXPECT_EQ(state.FLastMailIndex, 1) << folder;
+  }
+}
+
+TEST_F(Mailboxes, AListFilledAfterTheSelectionReturnsIsWaitedFor) {
+  host.fillLater = true;
+  host.UserSelectFolder(inbox);
+  host.WaitForEvents(0);
+  host.UserFocusRow(1);
+  // Sub's rows come a moment after the selection; until then the list shows Inbox's.
+  JumpToMail(host, {"\\Box\\Inbox\\Sub", 21, "2024/02/01 09:00@300", "Deep"}, state, events);
+  EXPECT_EQ(host.selectedFolder(), sub);
+  EXPECT_EQ(state.FLastMailIndex, 0);
+  EXPECT_EQ(host.focusedMail() ? host.focusedMail()->subject : "", "Deep");
+  // Across a root switch, with the root's own (empty) list in between.
+  JumpToMail(host, {"\\Other\\Inbox", -1, "2023/12/24 20:00@999", "Far"}, state, events);
+  EXPECT_EQ(host.selectedFolder(), otherInbox);
+  EXPECT_EQ(host.focusedMail() ? host.focusedMail()->subject : "", "Far");
+}
+
+TEST_F(Mailboxes, FolderLabelsWithUnreadCountsAndBackslashTrailBytesLeadToTheFolder) {
+  host.SetLabel(inbox, "Inbox (3)");
+  host.UserSelectFolder(sent);
+  // Recorded when Inbox had five unread mails.
+  JumpToMail(host, {"\\Box\\Inbox (5)", 8, "2024/01/03 11:00@2048", "World"}, state, events);
+  EXPECT_EQ(host.selectedFolder(), inbox);
+  EXPECT_EQ(state.FLastMailIndex, 1);
+  host.selectItemCalls = 0;
+  JumpToMail(host, {"\\Box\\Inbox", 7, "2024/01/02 10:00@1200", "Hello"}, state, events);
+  EXPECT_EQ(host.selectItemCalls, 0);  // the folder shown already
+  EXPECT_EQ(state.FLastMailIndex, 0);
+
+  const testing::ScopedCodePage japanese(AnsiCodePage::Cp932());
+  const std::string soft = "\x83\x5c\x83\x74\x83\x67";  // a label whose first trail byte is a backslash
+  const TreeItem folder = host.AddFolder(box, soft);
+  host.RowsOf(folder) = {{"Soft", "2024/05/05 05:05", "5", 61}};
+  JumpToMail(host, {"\\Box\\" + soft, 61, "2024/05/05 05:05@5", "Soft"}, state, events);
+  EXPECT_EQ(host.selectedFolder(), folder);
+  EXPECT_EQ(state.FLastMailIndex, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace {
 
 HostWindows Walk(std::initializer_list<HostChild> children, HostWindows start = {}) {
   for (const HostChild& c : children) CollectHostChild(start, c);
+  CompleteHostWalk(start, children);
   return start;
 }
 
@@ -19,7 +20,7 @@ TEST(HostWindows, FirstAndLastFoundMembers) {
       {1, "ToolbarWindow32", "", true},
       {2, "SysTreeView32", "", true},
       {3, "SysTreeView32", "", true},
-      {4, "SysListView32", "", true},
+      {4, "SysListView32", "", true, 0, 5},
       {5, "Button", "MAILINFO", true},
       {6, "AfxMDIFrame42s", "", false},  // disabled: skipped
       {7, "Static", "Sent Date: x", true},
@@ -52,7 +53,7 @@ TEST(HostWindows, OneChildMayFillSeveralMembers) {
 }
 
 TEST(HostWindows, AnIncompleteWalkKeepsWhatItFoundForTheNext) {
-  HostWindows h = Walk({{1, "SysTreeView32", "", true}, {2, "SysListView32", "", true}});
+  HostWindows h = Walk({{1, "SysTreeView32", "", true}, {2, "SysListView32", "", true, 0, 6}});
   EXPECT_FALSE(HostWindowsComplete(h));
   h = Walk({{21, "SysTreeView32", "", true},
             {3, "ToolbarWindow32", "", true},
@@ -106,6 +107,26 @@ TEST(HostWindows, EachReceivingCheckTakesAFreshSnapshotOnlyWhileAttached) {
   windows.Add(12, 40, "Socket Notification Sink");
   windows.SetProcess(1, 0);  // the host's main window is gone: no window is the host's
   EXPECT_FALSE(IsHostReceiving(host, windows));
+}
+
+TEST(HostWindows, PanesBeforeTheMailListAndTheHeaderPaneAreNotTakenForThem) {
+  // An attachment pane first in the window order: its label and its two-column list.
+  const HostWindows h = Walk({
+      {1, "Static", "Attachments", true, 100, 0},
+      {2, "SysListView32", "", true, 100, 2},
+      {3, "SysTreeView32", "", true, 200, 0},
+      {4, "SysListView32", "", true, 200, 5},
+      {5, "Static", "Sent Date: ", true, 200, 0},
+      {6, "Static", "Subject: ", true, 200, 0},
+  });
+  EXPECT_EQ(h.MailList, 4u);
+  EXPECT_EQ(h.DateLabel, 5u);
+  EXPECT_EQ(h.SubjectLabel, 6u);
+  // A date label without its text yet: the first "Static" of the subject label's pane.
+  const HostWindows blank = Walk({{1, "Static", "Attachments", true, 100, 0},
+                                  {5, "Static", "", true, 200, 0},
+                                  {6, "Static", "Subject: ", true, 200, 0}});
+  EXPECT_EQ(blank.DateLabel, 5u);
 }
 
 }  // namespace
