@@ -1,6 +1,7 @@
 // What a jump to a mail costs in a large folder of the stand-in host: by item data, by date and size, by
-// subject and size, each beside the bare cost of the same cross-process reads made in the same run.
-// Prints figures only.
+// subject and size, each beside the bare cost of the same cross-process reads made in the same run. The
+// jumps check the row they take (its key and subject after a hit by item data, the other column after a
+// key match), which costs one more row read for each row that matches. Prints figures only.
 //
 //   jump_bench.exe <data folder>        (scripts/bench-jump makes a folder of 10,000 mails and runs it)
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,50 @@ struct Quiet : JumpEvents {
   void FolderChanging() override {}
   void RootSwitched() override {}
   void AddLogLine(const std::string&) override {}
+};
+
+// The view the jumps use, counting the list texts they read (one jump's figure, untimed).
+class CountingView final : public HostView {
+ public:
+  explicit CountingView(HostView& inner) : inner_(inner) {}
+  int textReads = 0;
+
+  bool TreeIsWindow() override { return inner_.TreeIsWindow(); }
+  TreeItem TreeGetNextItem(TreeRelation r, TreeItem item) override { return inner_.TreeGetNextItem(r, item); }
+  std::string TreeItemText(TreeItem item) override { return inner_.TreeItemText(item); }
+  void TreeEnsureVisible(TreeItem item) override { inner_.TreeEnsureVisible(item); }
+  bool TreeSelectItem(TreeItem item) override { return inner_.TreeSelectItem(item); }
+  bool ListIsWindow() override { return inner_.ListIsWindow(); }
+  int ListItemCount() override { return inner_.ListItemCount(); }
+  int ListGetNextItem(int start, int flags) override { return inner_.ListGetNextItem(start, flags); }
+  std::string ListSubItemText(int row, int subItem, int bufferBytes) override {
+    ++textReads;
+    return inner_.ListSubItemText(row, subItem, bufferBytes);
+  }
+  int32_t ListItemParam(int row) override { return inner_.ListItemParam(row); }
+  int ListFindParam(int32_t param) override { return inner_.ListFindParam(param); }
+  void ListEnsureVisible(int row) override { inner_.ListEnsureVisible(row); }
+  void ListSetRowState(int row, bool on) override { inner_.ListSetRowState(row, on); }
+  bool DateLabelKnown() override { return inner_.DateLabelKnown(); }
+  bool SubjectLabelKnown() override { return inner_.SubjectLabelKnown(); }
+  std::string DateLabelText(int bufferBytes) override { return inner_.DateLabelText(bufferBytes); }
+  std::string SubjectLabelText(int bufferBytes) override { return inner_.SubjectLabelText(bufferBytes); }
+  bool HostModal() override { return inner_.HostModal(); }
+  void WaitForEvents(uint32_t maxMs) override { inner_.WaitForEvents(maxMs); }
+  uint32_t TickCount() override { return inner_.TickCount(); }
+
+ protected:
+  void AcquireBuffer() override {
+    if (depth_++ == 0) hold_.emplace(inner_);
+  }
+  void ReleaseBuffer() override {
+    if (--depth_ == 0) hold_.reset();
+  }
+
+ private:
+  HostView& inner_;
+  int depth_ = 0;
+  std::optional<HostView::BufferHold> hold_;
 };
 
 double Now() {
@@ -71,28 +117,37 @@ int main(int argc, char** argv) {
   functions.VirtualFreeEx = &::VirtualFreeEx;
   RemoteHostView view(windows, functions, nullptr);
   const int rows = view.ListItemCount();
-  const int target = rows - 1;
+  // The jumps go to the last rows, the farthest a search by key goes: the last mail has no date (found by
+  // subject and size), the one before it has one.
+  const int undated = rows - 1, target = rows - 2;
   const TreeItem folder = GetSelectedFolderItem(view);
-  MailRef m = {GetFolderPath(view, folder), GetItemParam(view, target), GetListKey(view, target),
-               GetSubjectColumn(view, target)};
-  std::printf("folder %s, %d rows; the mail of row %d (%s)\n", m.Folder.c_str(), rows, target, m.ListKey.c_str());
+  const MailRef m = ReadCurrentMail(view, folder, target);
+  MailRef bySubject = ReadCurrentMail(view, folder, undated);
+  bySubject.ItemParam = -1;
+  std::printf("folder %s, %d rows; the mails of rows %d (%s) and %d (%s)\n", m.Folder.c_str(), rows, target,
+              m.ListKey.c_str(), undated, bySubject.ListKey.c_str());
 
   Quiet quiet;
   JumpState state;
   const int runs = 5;
-  // The jump is made to the last row, the farthest a search by key goes.
   auto jump = [&](const MailRef& to) {
     return [&, to] {
-      JumpToMail(view, to, state, quiet);
-      if (state.FLastMailIndex < 0) std::printf("  (not found)\n");
+      if (!JumpToMail(view, to, state, quiet)) std::printf("  (not found)\n");
     };
   };
   // The bare reads: one text column of every row up to the target through one buffer.
-  auto readColumn = [&](int subItem) {
-    return [&, subItem] {
+  auto readColumn = [&](int subItem, int last) {
+    return [&, subItem, last] {
       HostView::BufferHold hold(view);
-      for (int r = 0; r <= target; ++r) view.ListSubItemText(r, subItem, 1024);
+      for (int r = 0; r <= last; ++r) view.ListSubItemText(r, subItem, kListTextBytes);
     };
+  };
+
+  // List texts one jump reads: the rows it scans, and the rows it checks (the candidates).
+  auto reads = [&](const MailRef& to) {
+    CountingView counting(view);
+    JumpToMail(counting, to, state, quiet);
+    return counting.textReads;
   };
 
   const double byParam = Median(runs, jump(m));
@@ -100,19 +155,21 @@ int main(int argc, char** argv) {
   MailRef byKey = m;
   byKey.ItemParam = -1;
   const double byDate = Median(runs, jump(byKey));
-  const double dates = Median(runs, readColumn(3));
-  MailRef bySubject = byKey;
-  bySubject.ListKey = m.ListKey.substr(m.ListKey.find('@'));
+  const double dates = Median(runs, readColumn(3, target));
   const double bySubjectTime = Median(runs, jump(bySubject));
-  const double subjects = Median(runs, readColumn(1));
+  const double subjects = Median(runs, readColumn(1, undated));
+  const int paramReads = reads(m), dateReads = reads(byKey), subjectReads = reads(bySubject);
 
-  std::printf("%-34s %12s %34s %12s %8s\n", "jump (median of 5)", "ms", "bare cross-process reads", "ms", "ratio");
-  std::printf("%-34s %12.2f %34s %12.2f %8.2f\n", "by item data", byParam, "one row's item data", oneRead,
-              byParam / oneRead);
-  std::printf("%-34s %12.1f %34s %12.1f %8.2f\n", "by date and size", byDate,
-              ("date column of " + std::to_string(target + 1) + " rows").c_str(), dates, byDate / dates);
-  std::printf("%-34s %12.1f %34s %12.1f %8.2f\n", "by subject and size", bySubjectTime,
-              ("subject column of " + std::to_string(target + 1) + " rows").c_str(), subjects,
-              bySubjectTime / subjects);
+  std::printf("%-34s %12s %34s %12s %8s %12s\n", "jump (median of 5)", "ms", "bare cross-process reads", "ms",
+              "ratio", "text reads");
+  std::printf("%-34s %12.2f %34s %12.2f %8.2f %12d\n", "by item data", byParam, "one row's item data", oneRead,
+              byParam / oneRead, paramReads);
+  std::printf("%-34s %12.1f %34s %12.1f %8.2f %12d\n", "by date and size", byDate,
+              ("date column of " + std::to_string(target + 1) + " rows").c_str(), dates, byDate / dates, dateReads);
+  std::printf("%-34s %12.1f %34s %12.1f %8.2f %12d\n", "by subject and size", bySubjectTime,
+              ("subject column of " + std::to_string(undated + 1) + " rows").c_str(), subjects,
+              bySubjectTime / subjects, subjectReads);
+  std::printf("text reads: the list texts one jump reads (a row scanned is one; a row that matches adds the\n"
+              "size and the other column, one more than a search that does not check the other column)\n");
   return 0;
 }
