@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "core/host_labels.h"
 #include "hook/hook_procs.h"
 #include "hook/shared_access.h"
 #include "hook/shared_block.h"
@@ -21,6 +20,14 @@ HHOOK Hook(uint32_t value) { return reinterpret_cast<HHOOK>(static_cast<uintptr_
 // A handle of 0 is a hook that was never installed: nothing to remove.
 bool Unhook(uint32_t hook) { return hook == 0 || UnhookWindowsHookEx(Hook(hook)) != 0; }
 
+// A setter whose block cannot be opened changes nothing.
+void SetFlag(uint8_t TOverhearShared::*flag, bool value) {
+  SharedView view;
+  if (!view) return;
+  BlockChange change(view.get());
+  view.get()->*flag = value ? 1 : 0;
+}
+
 }  // namespace
 }  // namespace overhear
 
@@ -33,20 +40,36 @@ bool __stdcall InitDLL(HWND notify, HWND hostMain, HWND hostTree, HWND hostList,
   const DWORD thread = hostMain ? GetWindowThreadProcessId(hostMain, nullptr) : 0;
   if (!view || thread == 0) return false;
   TOverhearShared* b = view.get();
-  b->NotifyWnd = Value(notify);
-  b->HostMainWnd = Value(hostMain);
-  b->HostTreeWnd = Value(hostTree);
-  b->HostListWnd = Value(hostList);
-  b->KeyGateWnd = Value(keyGate);
-  b->HookEnabled = 1;
-  b->ReceiveCancel = 0;
-  b->MouseWheel = 0;
-  // The message id goes in before the hooks, whose first events may come at once.
-  b->HookMsg = RegisterWindowMessageA(kHookMessageName);
+  // Hooks of an earlier attach that were never removed (that Retracer ended without UnhookDLL, and its hooks
+  // stayed with the host) would report everything a second time: they go first. After a normal detach the
+  // handles are stale and the removal simply fails.
+  Unhook(b->GetMsgHook);
+  Unhook(b->KeyboardHook);
+  Unhook(b->CbtHook);
+  {
+    BlockChange change(b);
+    b->NotifyWnd = Value(notify);
+    b->HostMainWnd = Value(hostMain);
+    b->HostTreeWnd = Value(hostTree);
+    b->HostListWnd = Value(hostList);
+    b->KeyGateWnd = Value(keyGate);
+    b->HookEnabled = 1;
+    b->ReceiveCancel = 0;
+    b->MouseWheel = 0;
+    // The message id goes in before the hooks, whose first events may come at once.
+    b->HookMsg = RegisterWindowMessageA(kHookMessageName);
+    b->LayoutVersion = kLayoutVersion;
+  }
   const HHOOK getMsg = SetWindowsHookExA(WH_GETMESSAGE, GetMsgHookProc, g_module, thread);
-  b->GetMsgHook = Value(getMsg);
-  b->KeyboardHook = Value(SetWindowsHookExA(WH_KEYBOARD, KeyboardHookProc, g_module, thread));
-  b->CbtHook = Value(SetWindowsHookExA(WH_CBT, CbtHookProc, g_module, thread));
+  const HHOOK keyboard = SetWindowsHookExA(WH_KEYBOARD, KeyboardHookProc, g_module, thread);
+  const HHOOK cbt = SetWindowsHookExA(WH_CBT, CbtHookProc, g_module, thread);
+  {
+    BlockChange change(b);
+    b->GetMsgHook = Value(getMsg);
+    b->KeyboardHook = Value(keyboard);
+    b->CbtHook = Value(cbt);
+    b->LayoutStamp = Value(getMsg);
+  }
   return getMsg != nullptr;
 }
 
@@ -59,12 +82,12 @@ bool __stdcall UnhookDLL() {
 }
 
 bool __stdcall ChangeHookEnable(bool enable) {
-  if (SharedView view; view) view->HookEnabled = enable ? 1 : 0;
+  SetFlag(&TOverhearShared::HookEnabled, enable);
   return true;
 }
 
 bool __stdcall ChangeBeckyReceiveCancel(bool cancel) {
-  if (SharedView view; view) view->ReceiveCancel = cancel ? 1 : 0;
+  SetFlag(&TOverhearShared::ReceiveCancel, cancel);
   return true;
 }
 
@@ -74,12 +97,14 @@ bool __stdcall ChangeKeyScan(const uint16_t* keys) {
   if (!keys) return true;
   SharedView view;
   if (!view) return true;
+  // All sixteen in one change: a reader sees the old table or the new one, never a mix.
+  BlockChange change(view.get());
   for (int i = 0; i < 16; ++i) view->Keys[i] = keys[i];
   return true;
 }
 
 bool __stdcall ChangeMouseWheel(bool enable) {
-  if (SharedView view; view) view->MouseWheel = enable ? 1 : 0;
+  SetFlag(&TOverhearShared::MouseWheel, enable);
   return true;
 }
 
@@ -88,8 +113,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     g_module = instance;
     DisableThreadLibraryCalls(instance);
     ForgetLastKnownHooks();
-    if (!OpenProcessResources())
-      MessageBoxA(nullptr, retracer::kJaNoSharedMemory, "OVERHEAR.DLL", MB_ICONWARNING);
+    // Without the block the library stays loaded and every export and hook answers as documented for that
+    // case. No message box here: this may be the host's process, under the loader lock, and a box would run
+    // a modal loop inside the user's mail client. Retracer finds the block missing and says so itself.
+    OpenProcessResources();
   } else if (reason == DLL_PROCESS_DETACH) {
     CloseProcessResources();
   }

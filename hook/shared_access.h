@@ -1,5 +1,11 @@
-// Access to the shared block from the exports and the hook procedures, and the lock under which the hook
-// procedures copy it.
+// Access to the shared block from the exports and the hook procedures, without any kernel object per call.
+//
+// Retracer's thread is the block's one writer (through the exports); the hook procedures on the host's thread
+// read it on every call. A sequence counter keeps a reader from acting on a half-made change: the writer makes
+// it odd before it changes the block and even again afterwards; a reader copies the block between two reads
+// of the counter and keeps the copy only when the counter was even and unchanged. A reader that keeps finding
+// the block in change gives up after a short bounded while, and its event passes on untouched: the host's
+// thread never waits for Retracer's.
 #pragma once
 
 #include <windows.h>
@@ -8,13 +14,13 @@
 
 namespace overhear {
 
-// At library load in every process: creates or opens the block (zero-filled when new) and the lock, and keeps
-// them until unload. False when the block could not be created.
+// At library load in every process: creates or opens the block (zero-filled when new) and maps it, and keeps
+// both until unload. False when the block could not be created.
 bool OpenProcessResources();
 void CloseProcessResources();
 
-// The block for the duration of one call. Every call reads the block again; only the view onto it may be kept
-// from load to unload (see shared_access.cpp). Empty when the block cannot be opened or mapped.
+// The block for the duration of one call. Every call reads the block again; only the view onto it is kept
+// from load to unload. Empty when the block cannot be opened or mapped.
 class SharedView {
  public:
   SharedView();
@@ -30,22 +36,20 @@ class SharedView {
   TOverhearShared* block_ = nullptr;
 };
 
-// Held while a hook procedure copies the block. The wait is bounded: a call that cannot get the lock in time
-// passes its event on untouched instead of stalling the host's thread.
-class ReadLock {
+// One change of the block by the writer: every store into the block happens while one of these lives.
+class BlockChange {
  public:
-  ReadLock();
-  ~ReadLock();
-  ReadLock(const ReadLock&) = delete;
-  ReadLock& operator=(const ReadLock&) = delete;
-  explicit operator bool() const { return acquired_; }
+  explicit BlockChange(TOverhearShared* block);
+  ~BlockChange();
+  BlockChange(const BlockChange&) = delete;
+  BlockChange& operator=(const BlockChange&) = delete;
 
  private:
-  bool acquired_ = false;
-  bool owns_ = false;
+  volatile uint32_t* sequence_;
 };
 
-// Copies the block under the lock. False when the lock or the block is not available.
+// A consistent copy of the block. False when the block is not available, or stayed in change for the whole
+// bounded wait.
 bool ReadSharedBlock(TOverhearShared& out);
 
 }  // namespace overhear

@@ -481,6 +481,16 @@ LRESULT App::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       preferencesPending_ = false;
       OpenPreferences();
       return 0;
+    case WM_ENTERMENULOOP:
+      // The system's own menu mode, as a real host has it: a lone Alt reaches DefWindowProc as SC_KEYMENU.
+      if (!wParam) {
+        inMenuLoop_ = true;
+        ++menuLoops_;
+      }
+      break;
+    case WM_EXITMENULOOP:
+      if (!wParam) inMenuLoop_ = false;
+      break;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;

@@ -218,6 +218,9 @@ class App {
   std::vector<KeyEvent> keyLog_;
   bool dispatchingQueued_ = false;
   int transfers_ = 0;
+  // The menu bar's modal loop (a lone Alt, F10, a click on the bar): in it now, and entered so far.
+  bool inMenuLoop_ = false;
+  int menuLoops_ = 0;
 };
 
 }  // namespace hostsim

@@ -359,6 +359,8 @@ std::string App::StateReply() {
   put("refused", Decimal(selectionsRefused_));
   put("fill", fillPosted_ ? "posted " + Decimal(fillDelayMs_) : "now");
   put("itemdata", itemDataMode_ == ItemData::Rows ? "rows" : "mailbox");
+  put("menu", Flag(inMenuLoop_));
+  put("menu_loops", Decimal(menuLoops_));
   return out;
 }
 

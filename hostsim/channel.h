@@ -16,7 +16,8 @@
 //                            preferences (0|1 open), preferences_opened, preferences_accepted, ticks (of the
 //                            mail-check timer), open_mailbox, first_root, mdi_enabled, main_visible,
 //                            main_iconic, main_rect (left top right bottom), gate_visible, code_page,
-//                            japanese, sort (column asc|desc), last_error
+//                            japanese, sort (column asc|desc), last_error, menu (1 while the menu bar's
+//                            modal loop runs: a lone Alt, F10 or a click on the bar), menu_loops (entered so far)
 //   rows                     one line per list row: index, item data, subject, date, size, from, flags
 //                            (r read, s selected, f focused), separated by tabs
 //   tree                     one line per tree item in tree order: its path, then a tab and "s" when selected

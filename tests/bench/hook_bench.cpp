@@ -1,18 +1,33 @@
-// What the hook library costs the host: the time per message of a host thread with the three hooks installed,
-// against the same messages without them, in one run. Two builds of the library are measured: OVERHEAR.DLL,
-// which keeps its view of the shared block mapped, and OVERHEAR_PERCALL.DLL, which opens and maps the block on
-// every call; with the pieces of that per-call work timed alone. Prints figures, asserts nothing.
+// What the hook library costs the host: the time per message of a host process's thread with no hooks, with
+// three do-nothing hooks (NULLHOOKS.DLL: CallNextHookEx only) and with OVERHEAR.DLL's hooks, both installed the
+// way Retracer installs them: from another process, for the host's one thread. All in one run, alternating,
+// with a few pieces of a hook call timed alone. Prints figures, asserts nothing.
 // Run under Wine from the Windows build: scripts/wine-run <build>/win/bin/hook_bench.exe
+// (the same program started with "host <name>" plays the host).
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
 constexpr int kMessagesPerRound = 2000;
 constexpr int kRounds = 7;
+constexpr int kPasses = 2;
+
+// What the two processes share: the host's windows, the workload asked for and its result.
+struct Exchange {
+  HWND main, tree, list, other;
+  volatile LONG requested;  // a Workload, set by the installer before it signals `go`
+  double microseconds;      // set by the host before it signals `done`
+};
+
+enum Workload : LONG { kQuit, kQueued, kFocus };
+
+constexpr UINT kRunMessage = WM_APP + 7;
 
 double Now() {
   static const double frequency = [] {
@@ -41,49 +56,28 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+void RegisterPlainClass() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "HookBenchWindow";
+  RegisterClassA(&wc);
+}
+
 HWND MakeWindow(const char* title, HWND parent) {
   const DWORD style = parent ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW;
   return CreateWindowExA(0, "HookBenchWindow", title, style, 0, 0, 200, 100, parent, nullptr,
                          GetModuleHandleA(nullptr), nullptr);
 }
 
-// The host: a thread with a main window, a tree, a list and one more child, that runs a workload when asked.
-struct Host {
-  HWND main = nullptr, tree = nullptr, list = nullptr, other = nullptr;
-  HANDLE ready = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  HANDLE go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  HANDLE done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  std::function<double()> workload;
-  double result = 0;
-  bool quit = false;
+std::string Name(const std::string& base, const char* suffix) { return base + "-" + suffix; }
 
-  static DWORD WINAPI Run(void* self) { return static_cast<Host*>(self)->Loop(); }
-
-  DWORD Loop() {
-    main = MakeWindow("Bench Host", nullptr);
-    tree = MakeWindow("tree", main);
-    list = MakeWindow("list", main);
-    other = MakeWindow("other", main);
-    SetEvent(ready);
-    for (;;) {
-      // The queue is emptied between workloads too.
-      const DWORD w = MsgWaitForMultipleObjects(1, &go, FALSE, INFINITE, QS_ALLINPUT);
-      MSG msg;
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-      if (w != WAIT_OBJECT_0) continue;
-      if (quit) break;
-      result = workload();
-      SetEvent(done);
-    }
-    DestroyWindow(main);
-    return 0;
-  }
-};
+// ---- The host process --------------------------------------------------------------------------------
 
 // Posted messages taken from the queue and dispatched, a quarter each for the main window, the tree, the list
 // and a window the hooks do not report.
-double QueuedMessages(Host& h) {
-  const HWND targets[] = {h.main, h.tree, h.list, h.other};
+double QueuedMessages(const Exchange& x) {
+  const HWND targets[] = {x.main, x.tree, x.list, x.other};
   int next = 0;
   return MicrosecondsPer(kMessagesPerRound, [&] {
     PostMessageA(targets[next++ & 3], WM_USER + 1, 0, 0);
@@ -93,10 +87,39 @@ double QueuedMessages(Host& h) {
 }
 
 // Focus moving between two children: each change calls the CBT hook, which reports nothing for them.
-double FocusChanges(Host& h) {
+double FocusChanges(const Exchange& x) {
   int next = 0;
-  return MicrosecondsPer(kMessagesPerRound, [&] { SetFocus(++next & 1 ? h.tree : h.list); });
+  return MicrosecondsPer(kMessagesPerRound, [&] { SetFocus(++next & 1 ? x.tree : x.list); });
 }
+
+int RunHost(const std::string& name) {
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, Name(name, "exchange").c_str());
+  auto* x = mapping ? static_cast<Exchange*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
+  HANDLE go = OpenEventA(EVENT_ALL_ACCESS, FALSE, Name(name, "go").c_str());
+  HANDLE done = OpenEventA(EVENT_ALL_ACCESS, FALSE, Name(name, "done").c_str());
+  if (!x || !go || !done) return 2;
+  RegisterPlainClass();
+  x->main = MakeWindow("Bench Host", nullptr);
+  x->tree = MakeWindow("tree", x->main);
+  x->list = MakeWindow("list", x->main);
+  x->other = MakeWindow("other", x->main);
+  SetEvent(done);
+  for (;;) {
+    // The queue is emptied between workloads too, as a host's message loop does.
+    const DWORD w = MsgWaitForMultipleObjects(1, &go, FALSE, INFINITE, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (w != WAIT_OBJECT_0) continue;
+    const LONG workload = x->requested;
+    if (workload == kQuit) break;
+    x->microseconds = workload == kQueued ? QueuedMessages(*x) : FocusChanges(*x);
+    SetEvent(done);
+  }
+  DestroyWindow(x->main);
+  return 0;
+}
+
+// ---- The installer ("Retracer") ----------------------------------------------------------------------------
 
 using InitFn = bool(__stdcall*)(HWND, HWND, HWND, HWND, HWND);
 using UnhookFn = bool(__stdcall*)();
@@ -110,105 +133,119 @@ struct Library {
   ~Library() {
     if (module) FreeLibrary(module);
   }
+  bool bound() const { return module && init && unhook; }
   HMODULE module;
   InitFn init = nullptr;
   UnhookFn unhook = nullptr;
 };
 
-// Runs the workload on the host's thread while this thread, playing Retracer, takes the notifications.
-double RunOnHost(Host& h, double (*workload)(Host&)) {
-  h.workload = [&h, workload] { return workload(h); };
-  SetEvent(h.go);
+// Waits for `event` while this thread, playing Retracer, takes the notifications posted to it meanwhile.
+void PumpUntil(HANDLE event) {
   for (;;) {
-    const DWORD w = MsgWaitForMultipleObjects(1, &h.done, FALSE, INFINITE, QS_ALLINPUT);
+    const DWORD w = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    if (w == WAIT_OBJECT_0) return h.result;
+    if (w == WAIT_OBJECT_0) return;
   }
 }
 
-struct Figures {
-  double queued = 0, focus = 0;
+struct Host {
+  Exchange* x = nullptr;
+  HANDLE go = nullptr, done = nullptr;
+  PROCESS_INFORMATION process{};
+
+  double Run(Workload workload) {
+    x->requested = workload;
+    SetEvent(go);
+    PumpUntil(done);
+    return x->microseconds;
+  }
 };
 
-}  // namespace
+struct Figures {
+  double queued = 1e30, focus = 1e30;
+};
 
-int main() {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = PlainProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "HookBenchWindow";
-  RegisterClassA(&wc);
+void Row(const char* workload, double none, double idle, double ours) {
+  std::printf("%-34s %9.2f %9.2f %9.2f %9.2f %9.2f\n", workload, none, idle, ours, ours / none, ours / idle);
+}
 
+int RunInstaller() {
+  Library nullHooks("NULLHOOKS.DLL");
+  Library overhear("OVERHEAR.DLL");
+  if (!nullHooks.bound() || !overhear.bound()) {
+    std::printf("NULLHOOKS.DLL and OVERHEAR.DLL must sit beside the benchmark\n");
+    return 1;
+  }
+  char base[64];
+  std::snprintf(base, sizeof base, "HookBench-%lu", static_cast<unsigned long>(GetCurrentProcessId()));
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Exchange),
+                                      Name(base, "exchange").c_str());
   Host host;
-  HANDLE thread = CreateThread(nullptr, 0, Host::Run, &host, 0, nullptr);
-  WaitForSingleObject(host.ready, INFINITE);
-  HWND notify = MakeWindow("Retracer stand-in", nullptr);
+  host.x = mapping ? static_cast<Exchange*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
+  host.go = CreateEventA(nullptr, FALSE, FALSE, Name(base, "go").c_str());
+  host.done = CreateEventA(nullptr, FALSE, FALSE, Name(base, "done").c_str());
+  if (!host.x || !host.go || !host.done) return 1;
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string command = std::string("\"") + self + "\" host " + base;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &host.process)) {
+    std::printf("cannot start the host process\n");
+    return 1;
+  }
+  if (WaitForSingleObject(host.done, 30000) != WAIT_OBJECT_0) {
+    std::printf("the host process did not come up\n");
+    return 1;
+  }
 
+  RegisterPlainClass();
+  HWND notify = MakeWindow("Retracer stand-in", nullptr);
   auto measure = [&](Library* library, Figures& f) {
-    if (library && !(library->init && library->init(notify, host.main, host.tree, host.list, nullptr))) {
+    if (library && !library->init(notify, host.x->main, host.x->tree, host.x->list, nullptr)) {
       std::printf("cannot install the hooks\n");
       return false;
     }
-    f.queued = RunOnHost(host, QueuedMessages);
-    f.focus = RunOnHost(host, FocusChanges);
+    f.queued = std::min(f.queued, host.Run(kQueued));
+    f.focus = std::min(f.focus, host.Run(kFocus));
     if (library) library->unhook();
     return true;
   };
-
-  Figures none, kept, perCall;
-  Library keptView("OVERHEAR.DLL");
-  Library openPerCall("OVERHEAR_PERCALL.DLL");
-  if (!keptView.module || !openPerCall.module) {
-    std::printf("OVERHEAR.DLL and OVERHEAR_PERCALL.DLL must sit beside the benchmark\n");
-    return 1;
-  }
+  Figures none, idle, ours;
   // Alternating, so that a slow spell of the shared machine does not fall on one configuration only.
-  for (int pass = 0; pass < 2; ++pass) {
-    Figures n, k, p;
-    if (!measure(nullptr, n) || !measure(&keptView, k) || !measure(&openPerCall, p)) return 1;
-    none = pass ? Figures{std::min(none.queued, n.queued), std::min(none.focus, n.focus)} : n;
-    kept = pass ? Figures{std::min(kept.queued, k.queued), std::min(kept.focus, k.focus)} : k;
-    perCall = pass ? Figures{std::min(perCall.queued, p.queued), std::min(perCall.focus, p.focus)} : p;
-  }
+  for (int pass = 0; pass < kPasses; ++pass)
+    if (!measure(nullptr, none) || !measure(&nullHooks, idle) || !measure(&overhear, ours)) return 1;
 
-  // The pieces of the per-call work, alone, on this thread.
-  const double openMap = MicrosecondsPer(kMessagesPerRound, [] {
-    HANDLE m = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, "OverhearShareMem");
-    void* v = m ? MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, 4096) : nullptr;
-    if (v) UnmapViewOfFile(v);
-    if (m) CloseHandle(m);
-  });
-  HANDLE mutex = CreateMutexA(nullptr, FALSE, "OverhearUniqueMutex");
-  const double lock = MicrosecondsPer(kMessagesPerRound, [mutex] {
-    WaitForSingleObject(mutex, 20);
-    ReleaseMutex(mutex);
-  });
-  CloseHandle(mutex);
-  const double eventLock = MicrosecondsPer(kMessagesPerRound, [] {
-    HANDLE e = CreateEventA(nullptr, FALSE, FALSE, "OverhearBenchEvent");
-    CloseHandle(e);
-  });
+  // Pieces of a hook call, alone, on this thread, against a window of the host process.
+  const double post = MicrosecondsPer(kMessagesPerRound, [&] { PostMessageA(notify, WM_NULL, 0, 0); });
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  const double isWindow = MicrosecondsPer(kMessagesPerRound, [&] { IsWindow(host.x->main); });
 
-  std::printf("hook library cost per host message, microseconds (best of %d rounds of %d)\n", 2 * kRounds,
-              kMessagesPerRound);
-  std::printf("%-34s %10s %10s %8s %10s %8s\n", "workload", "no hooks", "kept view", "ratio", "per call", "ratio");
-  std::printf("%-34s %10.2f %10.2f %8.2f %10.2f %8.2f\n", "queued messages (3 of 4 reported)", none.queued,
-              kept.queued, kept.queued / none.queued, perCall.queued, perCall.queued / none.queued);
-  std::printf("%-34s %10.2f %10.2f %8.2f %10.2f %8.2f\n", "focus changes (CBT, no report)", none.focus, kept.focus,
-              kept.focus / none.focus, perCall.focus, perCall.focus / none.focus);
-  std::printf("\npieces of one hook call, microseconds\n");
-  std::printf("%-52s %8.2f\n", "open + map + unmap + close the block (per call)", openMap);
-  std::printf("%-52s %8.2f\n", "take + release the readers' mutex", lock);
-  std::printf("%-52s %8.2f\n", "create + close a named event (a lock made per call)", eventLock);
-  const double hookCost = perCall.queued - none.queued;
-  if (hookCost > 0)
-    std::printf("\nopening the block per call is %.0f%% of what the per-call hooks add to a queued message\n",
-                100.0 * (perCall.queued - kept.queued) / hookCost);
-
-  host.quit = true;
+  host.x->requested = kQuit;
   SetEvent(host.go);
-  WaitForSingleObject(thread, 5000);
+  WaitForSingleObject(host.process.hProcess, 5000);
   DestroyWindow(notify);
+
+  std::printf("hook cost per host message, microseconds (best of %d rounds of %d; hooks installed from another "
+              "process)\n", kPasses * kRounds, kMessagesPerRound);
+  std::printf("%-34s %9s %9s %9s %9s %9s\n", "workload", "no hooks", "do-nothing", "OVERHEAR", "x none",
+              "x do-nothing");
+  Row("queued messages (3 of 4 reported)", none.queued, idle.queued, ours.queued);
+  Row("focus changes (CBT, no report)", none.focus, idle.focus, ours.focus);
+  std::printf("\npieces, microseconds\n");
+  std::printf("%-52s %8.2f\n", "post a message (one report)", post);
+  std::printf("%-52s %8.2f\n", "IsWindow on another process's window", isWindow);
+  CloseHandle(host.process.hProcess);
+  CloseHandle(host.process.hThread);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "host") == 0) return RunHost(argv[2]);
+  return RunInstaller();
 }

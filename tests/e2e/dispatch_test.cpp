@@ -25,6 +25,25 @@ TEST_F(Browsing, WhileTheKeyGateIsShownTheHostGetsTheKeysAndNoCommandRuns) {
   EXPECT_FALSE(HasKey(host().Keys(), VK_LEFT));
 }
 
+// Alt+Left runs Back and leaves the host as it was, out of menu mode: the host's next keys go to its mail list,
+// not to its menu bar (where Down would open a menu). A lone Alt still opens the host's menu bar.
+TEST_F(Browsing, AnAltChordLeavesTheHostOutOfMenuMode) {
+  View("\\Main\\InBox", 2);
+  View("\\Main\\InBox", 5);
+  PressInHost({VK_MENU, VK_LEFT});
+  EXPECT_TRUE(WaitShows("\\Main\\InBox #2"));
+  Settle();
+  EXPECT_EQ(host().StateOf("menu_loops"), "0");
+  PressKeys({VK_DOWN});
+  EXPECT_TRUE(WaitShows("\\Main\\InBox #3"));
+  EXPECT_EQ(host().StateOf("menu_loops"), "0");
+
+  PressInHost({VK_MENU});
+  EXPECT_TRUE(host().WaitForState("menu", "1"));
+  PressKeys({VK_ESCAPE});
+  EXPECT_TRUE(host().WaitForState("menu", "0"));
+}
+
 TEST_F(Browsing, WithAnotherProgramInFrontTheKeysAreNeitherReportedNorWithheld) {
   View("\\Main\\InBox", 2);
   View("\\Main\\InBox", 5);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,6 +196,20 @@ class HookBehaviour : public ::testing::Test {
     return done;
   }
 
+  // Presses and releases a key no test binds; returns when the target has taken its release, and so every key
+  // event before it.
+  bool TypeSentinel() {
+    const LONG before = state_->takenCount;
+    e2e::PressKeys({VK_F24});
+    const bool done = e2e::WaitUntil([&] {
+      for (LONG i = before; i < state_->takenCount; ++i)
+        if (IsKeyUp(state_->taken[i].message) && state_->taken[i].wParam == VK_F24) return true;
+      return false;
+    });
+    NotifyWindow::Pump();
+    return done;
+  }
+
   OverhearApi api_{e2e::BinDir() + "OVERHEAR.DLL"};
   NotifyWindow notify_{"Retracer stand-in", 900, 700, 200, 120};
   e2e::Process target_;
@@ -223,6 +238,73 @@ TEST_F(HookBehaviour, ABoundKeyInTheMainWindowIsReportedTwiceAndWithheld) {
 }
 
 
+// What becomes of a key follows its press, whatever the modifiers are when it is released: a key withheld at
+// its press is withheld at its release too, which is the command's release; a key the host saw go down it also
+// sees go up, and nothing is reported for it.
+TEST_F(HookBehaviour, AKeysReleaseFollowsItsPressWhateverTheModifiersAreThen) {
+  struct Step {
+    WORD vk;
+    bool down;
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    bool hostSeesLeft;
+    std::vector<uint32_t> slotReports;
+  } cases[] = {
+      {"Alt released first", {{VK_MENU, true}, {VK_LEFT, true}, {VK_MENU, false}, {VK_LEFT, false}}, false,
+       {0, kKeyReleased}},
+      {"Alt pressed after Left", {{VK_LEFT, true}, {VK_MENU, true}, {VK_LEFT, false}, {VK_MENU, false}}, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Fence());
+    notify_.Clear();
+    const LONG before = state_->takenCount;
+    for (const Step& step : c.steps) step.down ? e2e::KeyDown(step.vk) : e2e::KeyUp(step.vk);
+    ASSERT_TRUE(TypeSentinel());
+
+    std::vector<std::pair<UINT, WPARAM>> keys;
+    for (LONG i = before; i < state_->takenCount; ++i)
+      if (IsKeyMessage(state_->taken[i].message)) keys.emplace_back(state_->taken[i].message, state_->taken[i].wParam);
+    EXPECT_EQ(HasKey(keys, VK_LEFT, false), c.hostSeesLeft);
+    EXPECT_EQ(HasKey(keys, VK_LEFT, true), c.hostSeesLeft);
+    std::vector<uint32_t> slotReports;
+    for (uint32_t l : notify_.With(hnKey))
+      if (l < 16 || (l & kKeyReleased)) slotReports.push_back(l);
+    EXPECT_EQ(slotReports, c.slotReports) << Describe(notify_.notes());
+  }
+}
+
+// An Alt chord never leaves the host in menu mode: the host must not take Alt as pressed and released alone, or
+// its menu bar would take the next keys. So too when the host was busy and the whole chord was already queued
+// when it got to the first key. Alt pressed and released alone still asks for the menu, as the host wants.
+TEST_F(HookBehaviour, AnAltChordNeverPutsTheHostIntoMenuMode) {
+  Command(opFocus, roleList);  // the mail list has the keys (Wine's tree view keeps a lone Alt to itself)
+  for (bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "busy host" : "idle host");
+    ASSERT_TRUE(Fence());
+    const LONG menus = state_->keyMenus;
+    notify_.Clear();
+    if (busy) {
+      PostMessageA(main_, kCommandMessage, opBusy, 600);
+      ASSERT_TRUE(e2e::WaitUntil([&] { return state_->busy == 1; }));
+    }
+    ASSERT_TRUE(PressAltLeft());
+    ASSERT_TRUE(TypeSentinel());
+    EXPECT_EQ(state_->keyMenus, menus);
+    const std::vector<uint32_t> reports = notify_.With(hnKey);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), kAltLeft), 2) << Describe(notify_.notes());
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), 0u), 1) << Describe(notify_.notes());
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), kKeyReleased), 1) << Describe(notify_.notes());
+    EXPECT_FALSE(HasKey(TakenKeys(), VK_LEFT, false));
+  }
+  const LONG menus = state_->keyMenus;
+  e2e::PressKeys({VK_MENU});
+  ASSERT_TRUE(TypeSentinel());
+  EXPECT_EQ(state_->keyMenus, menus + 1);
+}
+
 TEST_F(HookBehaviour, AnotherProgramInFrontGetsTheKeysUntouched) {
   OtherProgram other;
   ASSERT_TRUE(e2e::BringToFront(other.hwnd()));
@@ -231,6 +313,73 @@ TEST_F(HookBehaviour, AnotherProgramInFrontGetsTheKeysUntouched) {
   EXPECT_TRUE(HasKey(other.keys, VK_LEFT, true));
   EXPECT_TRUE(notify_.With(hnKey).empty()) << Describe(notify_.notes());
   EXPECT_TRUE(TakenKeys().empty());
+}
+
+// A Retracer that ended without removing its hooks (killed, or crashed): with its window gone the hooks leave the
+// host alone (no key withheld, no timer or command dropped, no wheel redirected), and the next Retracer's attach
+// does not add a second set of reports.
+TEST_F(HookBehaviour, TheHooksOfAnEndedRetracerLeaveTheHostAlone) {
+  OtherProgram other;
+  ASSERT_TRUE(api_.UnhookDLL());
+  char arguments[160];
+  std::snprintf(arguments, sizeof arguments, "\"%sOVERHEAR.DLL\" %lu %lu %lu %lu", e2e::BinDir().c_str(),
+                static_cast<unsigned long>(state_->windows[roleMain]),
+                static_cast<unsigned long>(state_->windows[roleTree]),
+                static_cast<unsigned long>(state_->windows[roleList]),
+                static_cast<unsigned long>(state_->windows[roleKeyGate]));
+  e2e::Process installer(e2e::BinDir() + "HOOK_INSTALLER.EXE", arguments);
+  ASSERT_TRUE(installer.started());
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FindTopWindow("Static", "ready", installer.id()) != nullptr; }));
+  ASSERT_TRUE(e2e::BringToFront(main_));
+  LONG before = state_->takenCount;
+  ASSERT_TRUE(PressAltLeft());
+  auto keysSince = [&](LONG from) {
+    std::vector<std::pair<UINT, WPARAM>> keys;
+    for (LONG i = from; i < state_->takenCount; ++i)
+      if (IsKeyMessage(state_->taken[i].message)) keys.emplace_back(state_->taken[i].message, state_->taken[i].wParam);
+    return keys;
+  };
+  ASSERT_FALSE(HasKey(keysSince(before), VK_LEFT, false));  // that Retracer's hooks were at work
+
+  installer.Kill();
+  ASSERT_TRUE(e2e::BringToFront(main_));
+  before = state_->takenCount;
+  ASSERT_TRUE(PressAltLeft());
+  EXPECT_TRUE(HasKey(keysSince(before), VK_LEFT, false));
+  EXPECT_TRUE(HasKey(keysSince(before), VK_LEFT, true));
+
+  ASSERT_NE(Command(opStartTimer), 0);
+  PostMessageA(main_, WM_COMMAND, kPostedCommand, 0);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return state_->timerTicks >= 3 && state_->postedCommands == 1; }));
+  EXPECT_EQ(state_->cancelledTicks, 0);
+  EXPECT_EQ(state_->cancelledCommands, 0);
+  Command(opStopTimer);
+
+  RECT r;
+  GetWindowRect(other.hwnd(), &r);
+  MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  before = state_->takenCount;
+  PostMessageA(tree_, WM_MOUSEWHEEL, kWheelDownWParam, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  ASSERT_TRUE(Fence());
+  bool wheelKept = false;
+  for (LONG i = before; i < state_->takenCount; ++i)
+    if (state_->taken[i].wParam == kWheelDownWParam)
+      wheelKept = state_->taken[i].message == WM_MOUSEWHEEL && Wnd(state_->taken[i].window) == tree_;
+  EXPECT_TRUE(wheelKept);
+
+  // The next attach: every report comes once.
+  ASSERT_TRUE(api_.InitDLL(notify_.hwnd(), main_, tree_, list_, gate_));
+  const uint16_t keys[16] = {kAltLeft};
+  ASSERT_TRUE(api_.ChangeKeyScan(keys));
+  ASSERT_TRUE(e2e::BringToFront(main_));
+  ASSERT_TRUE(Fence());
+  notify_.Clear();
+  PostMessageA(list_, WM_USER + 2, 0, 0);
+  ASSERT_TRUE(Fence());
+  EXPECT_EQ(notify_.With(hnListMessage), std::vector<uint32_t>{WM_USER + 2}) << Describe(notify_.notes());
+  notify_.Clear();
+  ASSERT_TRUE(PressAltLeft());
+  EXPECT_EQ(notify_.With(hnKey).size(), 6u) << Describe(notify_.notes());
 }
 
 // Key codes carry Ctrl and Shift as well; every slot with the code reports (slots 7 to 15 too), and a code
@@ -550,12 +699,73 @@ TEST_F(HookBehaviour, TheHostDoesNotWaitForABusyRetracer) {
   EXPECT_GT(notify_.raised(), 0);
 }
 
-// The readers' lock held elsewhere for good (a hung or hostile process) costs the host a short wait per event,
-// never a hang: the events pass on untouched, and the watch comes back once the lock is free.
-TEST_F(HookBehaviour, ALockHeldElsewhereNeverHangsTheHost) {
-  HANDLE lock = CreateMutexA(nullptr, TRUE, "OverhearUniqueMutex");
-  ASSERT_NE(lock, nullptr);
-  ASSERT_EQ(WaitForSingleObject(lock, 0), WAIT_OBJECT_0);  // owned, whoever created it
+// Retracer changes the key table while the host's keys come in, and its thread may be interrupted in the middle
+// of a change: every key event still sees the whole old table or the whole new one, never a mix. All sixteen
+// slots are bound to Alt+Left or none is, so a mix shows as a key event reported for some of the slots only.
+// The writer here changes the block as the library's exports do (the sequence counter odd during the change),
+// one slot at a time with a pause after each, as an interrupted writer would.
+TEST_F(HookBehaviour, AKeyEventNeverSeesAHalfChangedKeyTable) {
+  struct Writer {
+    volatile LONG stop = 0;
+    static void Pause() {
+      for (int i = 0; i < 200; ++i) YieldProcessor();
+    }
+    static DWORD WINAPI Run(void* self) {
+      auto* w = static_cast<Writer*>(self);
+      HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, overhear::kSharedBlockName);
+      auto* b = mapping ? static_cast<overhear::TOverhearShared*>(
+                              MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, overhear::kSharedBlockSize))
+                        : nullptr;
+      if (!b) return 1;
+      volatile LONG* sequence = reinterpret_cast<volatile LONG*>(reinterpret_cast<char*>(b) +
+                                                                 offsetof(overhear::TOverhearShared, Sequence));
+      volatile uint16_t* keys = reinterpret_cast<volatile uint16_t*>(reinterpret_cast<char*>(b) +
+                                                                     offsetof(overhear::TOverhearShared, Keys));
+      for (uint16_t value = kAltLeft; !w->stop; value = value ? 0 : kAltLeft) {
+        InterlockedExchange(sequence, *sequence | 1);
+        for (int slot = 0; slot < 16; ++slot) {
+          keys[slot] = value;
+          Pause();
+        }
+        InterlockedExchange(sequence, (*sequence | 1) + 1);
+        for (int i = 0; i < 16; ++i) Pause();
+      }
+      UnmapViewOfFile(b);
+      CloseHandle(mapping);
+      return 0;
+    }
+  } writer;
+  HANDLE thread = CreateThread(nullptr, 0, Writer::Run, &writer, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  for (int i = 0; i < 40; ++i) PressAltLeft();
+  InterlockedExchange(&writer.stop, 1);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  ASSERT_TRUE(Fence());
+
+  // The slot reports that follow each key-code report.
+  std::vector<int> slotsPerEvent;
+  for (uint32_t l : notify_.With(hnKey)) {
+    const bool slotReport = l < 16 || (l & kKeyReleased);
+    if (!slotReport) {
+      slotsPerEvent.push_back(0);
+    } else if (!slotsPerEvent.empty()) {
+      ++slotsPerEvent.back();
+    }
+  }
+  int whole = 0;
+  for (int n : slotsPerEvent) {
+    EXPECT_TRUE(n == 0 || n == 16) << n << " slots: " << Describe(notify_.notes());
+    if (n == 16) ++whole;
+  }
+  EXPECT_GT(whole, 0) << Describe(notify_.notes());  // the table was seen bound at least once
+}
+
+// A change of the block that never ends (its writer died in the middle of it) costs the host a short bounded
+// wait per event, never a hang: the events pass on untouched, and the watch comes back with the next change.
+TEST_F(HookBehaviour, AChangeOfTheBlockThatNeverEndsNeverHangsTheHost) {
+  const uint32_t odd = ReadBlock().fields.Sequence | 1;
+  ASSERT_TRUE(WriteBlock(offsetof(overhear::TOverhearShared, Sequence), &odd, sizeof odd));
 
   ASSERT_TRUE(PressAltLeft());
   const auto keys = TakenKeys();
@@ -565,9 +775,9 @@ TEST_F(HookBehaviour, ALockHeldElsewhereNeverHangsTheHost) {
   Command(opFocus, roleList);
   EXPECT_LT(state_->lastCommandMs, 1000);
 
-  ReleaseMutex(lock);
-  ReleaseMutex(lock);
-  CloseHandle(lock);
+  const uint16_t bound[16] = {kAltLeft};
+  ASSERT_TRUE(api_.ChangeKeyScan(bound));
+  EXPECT_EQ(ReadBlock().fields.Sequence % 2, 0u);
   ASSERT_TRUE(Fence());
   notify_.Clear();
   ASSERT_TRUE(PressAltLeft());

@@ -30,8 +30,16 @@ void Record(const MSG& msg) {
   InterlockedExchange(&g_state->takenCount, n + 1);  // the record is complete before the count shows it
 }
 
+// A lone Alt press and release makes the system ask for menu mode (SC_KEYMENU without a character). It is
+// counted, not granted: menu mode would hold the keyboard, and the tests press Alt on its own.
+bool RefusedMenuMode(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_SYSCOMMAND || (wParam & 0xFFF0) != SC_KEYMENU) return false;
+  if (lParam == 0) InterlockedIncrement(&g_state->keyMenus);
+  return true;
+}
+
 LRESULT CALLBACK ExtraProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU) return 0;
+  if (RefusedMenuMode(message, wParam, lParam)) return 0;
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -71,6 +79,11 @@ LRESULT Command(WPARAM op, LPARAM arg) {
       return KillTimer(main, kTimerId);
     case opFocus:
       return reinterpret_cast<LRESULT>(SetFocus(target));
+    case opBusy:
+      InterlockedExchange(&g_state->busy, 1);
+      Sleep(static_cast<DWORD>(arg));
+      InterlockedExchange(&g_state->busy, 0);
+      return 0;
     default:
       return 0;
   }
@@ -105,8 +118,7 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (LOWORD(wParam) == kSentCommand) InterlockedIncrement(&g_state->sentCommands);
       return 0;
     case WM_SYSCOMMAND:
-      // A lone Alt press would enter menu mode and hold the keyboard; the tests press Alt on its own.
-      if ((wParam & 0xFFF0) == SC_KEYMENU) return 0;
+      if (RefusedMenuMode(message, wParam, lParam)) return 0;
       break;
     case WM_SIZE:
       if (g_windows[roleList]) MoveWindow(g_windows[roleList], 200, 0, LOWORD(lParam) - 200, HIWORD(lParam), TRUE);
@@ -186,8 +198,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   wc.lpszClassName = "HookTargetExtra";
   RegisterClassA(&wc);
 
+  // A menu bar, as a mail client has: with it, DefWindowProc takes a lone Alt as a request for menu mode.
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, 1, "E&xit");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
   HWND main = CreateWindowExA(0, kTargetClass, kTargetTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 100, 100, 640,
-                              420, nullptr, nullptr, instance, nullptr);
+                              420, nullptr, bar, instance, nullptr);
   g_windows[roleMain] = main;
   g_windows[roleTree] = CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | TVS_HASLINES,
                                         0, 0, 200, 380, main, nullptr, instance, nullptr);

@@ -30,6 +30,8 @@ enum Op : WPARAM {
   opStartTimer,       // a timer of the main window, every 15 ms
   opStopTimer,
   opFocus,            // SetFocus on the window of role lParam
+  opBusy,             // the thread takes no message for lParam milliseconds (post it: a sent one would hold the
+                      // sender too)
 };
 
 enum Role : int { roleMain, roleTree, roleList, roleKeyGate, roleExtra, roleCount };
@@ -59,6 +61,8 @@ struct TargetState {
   volatile LONG markers;
   volatile LONG commandsDone;   // commands handled
   volatile LONG lastCommandMs;  // how long the last command took: a hook that waited shows here
+  volatile LONG busy;           // 1 while opBusy runs
+  volatile LONG keyMenus;       // SC_KEYMENU without a character: the system taking Alt as pressed alone
   volatile LONG takenCount;
   TakenMessage taken[kMaxTaken];
   char title[256];  // the title of the next opOpenWindow, in the target's ANSI code page
