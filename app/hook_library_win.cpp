@@ -1,6 +1,8 @@
 // Binding of the hook library's exports.
 #include "app/hook_library_win.h"
 
+#include "hook/shared_block.h"
+
 namespace retracer {
 namespace {
 
@@ -9,6 +11,19 @@ bool BindExport(HMODULE module, const char* name, Fn& out) {
   out = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
   return out != nullptr;
 }
+
+// A read-only view of the library's shared block; empty when there is none.
+class BlockView {
+ public:
+  BlockView() : mapping_(OpenFileMappingA(FILE_MAP_READ, FALSE, overhear::kSharedBlockName)) {
+    if (mapping_) view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, overhear::kSharedBlockSize));
+  }
+  const overhear::TOverhearShared* get() const { return static_cast<const overhear::TOverhearShared*>(view_.get()); }
+
+ private:
+  win::Handle mapping_;
+  win::MappedView view_;
+};
 
 }  // namespace
 
@@ -52,5 +67,13 @@ std::string BoundHookLibrary::GetHookMsgString() {
 }
 bool BoundHookLibrary::ChangeKeyScan(const KeySlots& keys) { return bound_ && keyScan_(keys.data()); }
 bool BoundHookLibrary::ChangeMouseWheel(bool enable) { return bound_ && mouseWheel_(enable); }
+
+bool BoundHookLibrary::SharedBlockAvailable() const { return BlockView().get() != nullptr; }
+
+uint32_t BoundHookLibrary::SharedLayoutVersion() {
+  // This thread is the block's only writer, so a plain copy is a consistent one.
+  const BlockView view;
+  return view.get() ? overhear::FilledLayoutVersion(*view.get()) : 0;
+}
 
 }  // namespace retracer

@@ -15,6 +15,9 @@ class BoundHookLibrary final : public HookLibrary {
   BindResult Bind(const char* fileName = "OVERHEAR.DLL");
   void Unload();
   bool IsBound() const { return bound_; }
+  // Whether the library's shared block exists. The library creates it when it is loaded and says nothing
+  // when it cannot (it may be loading inside the host); without it the hooks never work.
+  bool SharedBlockAvailable() const;
 
   bool InitDLL(WindowHandle notify, WindowHandle hostMain, WindowHandle hostTree, WindowHandle hostList,
                WindowHandle keyGate) override;
@@ -24,6 +27,7 @@ class BoundHookLibrary final : public HookLibrary {
   std::string GetHookMsgString() override;
   bool ChangeKeyScan(const KeySlots& keys) override;
   bool ChangeMouseWheel(bool enable) override;
+  uint32_t SharedLayoutVersion() override;
 
  private:
   using InitFn = bool(__stdcall*)(HWND, HWND, HWND, HWND, HWND);

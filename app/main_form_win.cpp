@@ -98,6 +98,9 @@ void TRetracerForm::FormCreate() {
 bool TRetracerForm::BindHookLibrary() {
   const unsigned failure = FLibraries.Bind();
   if (failure != 0) retracer::ShowErrorMessage(FPrompts, failure);
+  // The hook library cannot say so itself: it may be loading inside the host. The program goes on without it.
+  if (failure == 0 && !FLibraries.hook.SharedBlockAvailable())
+    FPrompts.ShowMessageBox(FPrompts.Text(IDS_NO_SHARED_BLOCK), FPrompts.Text(IDS_ERROR_CAPTION), 0, kMbIconWarning);
   return failure != 0;
 }
 

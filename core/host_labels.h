@@ -17,7 +17,6 @@ inline constexpr char kJaSearchResult[] = "\x8c\x9f\x8d\xf5\x8c\x8b\x89\xca";  /
 inline constexpr char kJaPreferences[] = "\x90\xdd\x92\xe8";  // 設定: caption of the Preferences dialog
 inline constexpr char kJaEvery[] = "\x92\xe8\x8a\xfa\x83\x60\x83\x46\x83\x62\x83\x4e\x28\x26\x56\x29";  // 定期チェック(&V): Preferences: periodic check button
 inline constexpr char kJaNever[] = "\x83\x60\x83\x46\x83\x62\x83\x4e\x82\xb5\x82\xc8\x82\xa2\x28\x26\x4e\x29";  // チェックしない(&N): Preferences: no check button
-inline constexpr char kJaNoSharedMemory[] = "\x4d\x4d\x46\x82\xaa\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";  // MMFが作成できません: hook library: the shared block cannot be created
 inline constexpr char kJaNoVersionInfo[] = "\x83\x6f\x81\x5b\x83\x57\x83\x87\x83\x93\x8f\xee\x95\xf1\x82\xaa\x8e\xe6\x93\xbe\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x2e";  // バージョン情報が取得できません.: the version information cannot be read
 
 }  // namespace retracer

@@ -87,6 +87,26 @@ TEST(Startup, AHookLibraryWithoutOneExportIsReported) {
   EXPECT_EQ(FindTopWindow("TRetracerForm", nullptr, p.id()), nullptr);
 }
 
+// The hook library's shared block cannot be created (its name is held by an object of another kind): the
+// library loads without a word, since it may be loading inside the host, and Retracer says so itself and
+// goes on without the hooks.
+TEST(Startup, AMissingSharedBlockIsReportedByRetracerNotByTheLibrary) {
+  HANDLE squat = CreateMutexA(nullptr, FALSE, "OverhearShareMem");
+  if (!squat) GTEST_SKIP() << "another process holds the hook library's shared block";
+  Installation inst;
+  Process p = inst.Start();
+  HWND box = WaitForMessageBox(p.id());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(WindowText(box), "Error - Retracer");
+  EXPECT_EQ(MessageBoxText(box),
+            "OVERHEAR.DLL is unable to create its shared memory.\nRetracer cannot see the keys and windows of the mail "
+            "client.");
+  ASSERT_TRUE(ClickDialogButton(box, IDOK));
+  EXPECT_NE(MainFormOf(p), nullptr);
+  EXPECT_EQ(WaitForMessageBox(p.id(), 1000), nullptr);
+  CloseHandle(squat);
+}
+
 TEST(Startup, TheFormWaitsOutOfSightWithNoTaskbarButton) {
   Installation inst;
   Process p = inst.Start();

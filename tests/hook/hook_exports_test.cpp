@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "core/host_labels.h"
+#include "app/hook_library_win.h"
 #include "tests/e2e/harness.h"
 #include "tests/hook/notify_window.h"
 #include "tests/hook/overhear_api.h"
@@ -145,14 +145,45 @@ TEST_F(Exports, TheFlagSettersStoreOneByteEachAndReturnTrue) {
   };
   for (const Case& c : cases) {
     for (bool value : {true, false, true}) {
+      const uint32_t sequence = ReadBlock().fields.Sequence;
       EXPECT_TRUE(c.setter(value));
       const BlockSnapshot s = ReadBlock();
       EXPECT_EQ(s.bytes[c.offset], value ? 1 : 0) << "offset " << c.offset;
+      // Every change is bracketed by the sequence counter: moved on, and even again once it is done.
+      EXPECT_GT(s.fields.Sequence, sequence);
+      EXPECT_EQ(s.fields.Sequence % 2, 0u);
     }
   }
-  // Nothing outside the 73 bytes is ever written.
+  // Nothing outside the block's fields is ever written.
   const BlockSnapshot s = ReadBlock();
   for (size_t i = sizeof(TOverhearShared); i < sizeof s.bytes; ++i) ASSERT_EQ(s.bytes[i], 0) << "byte " << i;
+  for (size_t i = offsetof(TOverhearShared, Reserved73); i < offsetof(TOverhearShared, Sequence); ++i)
+    ASSERT_EQ(s.bytes[i], 0) << "byte " << i;
+}
+
+// The block grows only at its end, and InitDLL stamps it with its layout's version beside the hook it set. A
+// library of the first layout sets new hooks without that stamp, so Retracer tells it from one of this layout
+// even when the block still holds the version an earlier attach wrote, and uses nothing beyond the first
+// layout with it.
+TEST_F(Exports, RetracerTellsTheLayoutOfTheLibraryThatFilledTheBlock) {
+  retracer::BoundHookLibrary library;
+  ASSERT_EQ(library.Bind(LibraryPath().c_str()), retracer::BoundHookLibrary::BindResult::Bound);
+  EXPECT_TRUE(library.SharedBlockAvailable());
+  OwnWindows w;
+  NotifyWindow notify("notify", 0, 0, 50, 50);
+  const auto h = [](HWND hwnd) { return reinterpret_cast<retracer::WindowHandle>(hwnd); };
+  ASSERT_TRUE(library.InitDLL(h(notify.hwnd()), h(w.main), h(w.tree), h(w.list), h(w.gate)));
+  EXPECT_EQ(library.SharedLayoutVersion(), overhear::kLayoutVersion);
+  const TOverhearShared b = ReadBlock().fields;
+  EXPECT_EQ(b.LayoutVersion, overhear::kLayoutVersion);
+  EXPECT_EQ(b.Sequence % 2, 0u);
+
+  // What an older library's InitDLL leaves: a hook of its own, the version and stamp of the earlier attach.
+  const uint32_t olderHook = b.GetMsgHook ^ 0x10000;
+  ASSERT_TRUE(WriteBlock(offsetof(TOverhearShared, GetMsgHook), &olderHook, sizeof olderHook));
+  EXPECT_EQ(library.SharedLayoutVersion(), 0u);
+  ASSERT_TRUE(WriteBlock(offsetof(TOverhearShared, GetMsgHook), &b.GetMsgHook, sizeof b.GetMsgHook));
+  EXPECT_TRUE(library.UnhookDLL());
 }
 
 // A hook that could not be installed (handle 0) does not keep UnhookDLL from removing the others.
@@ -183,21 +214,21 @@ TEST_F(Exports, WithoutANotifyWindowNothingIsPostedToTheHostsQueue) {
   EXPECT_TRUE(api_.UnhookDLL());
 }
 
-// A process whose block cannot be created: the library warns once at load and every export still answers.
-TEST(ExportsWithoutTheBlock, WarnAtLoadAndAnswerAsDocumented) {
+// A process whose block cannot be created: the library loads without a word (it may be loading inside the
+// host, where a message box would run a modal loop in the user's mail client) and every export still answers.
+TEST(ExportsWithoutTheBlock, LoadSilentlyAndAnswerAsDocumented) {
   e2e::Process probe(e2e::BinDir() + "HOOK_NOBLOCK_PROBE.EXE", "\"" + LibraryPath() + "\"");
   ASSERT_TRUE(probe.started());
   HWND box = nullptr;
-  DWORD code = 0;
   e2e::WaitUntil([&] {
-    box = e2e::FindTopWindow("#32770", "OVERHEAR.DLL", probe.id());
-    return (box && IsWindowVisible(box)) || !probe.Running();
+    box = e2e::FindTopWindow("#32770", nullptr, probe.id());
+    return box || !probe.Running();
   });
-  if (!box && probe.WaitExit(0, &code) && code == 3) GTEST_SKIP() << "another process holds the shared block";
-  ASSERT_NE(box, nullptr) << "no warning box; the probe ended with " << code;
-  EXPECT_EQ(e2e::MessageBoxText(box), retracer::kJaNoSharedMemory);
-  ASSERT_TRUE(e2e::ClickDialogButton(box, IDOK));
+  EXPECT_EQ(box, nullptr) << e2e::MessageBoxText(box);
+  if (box) e2e::ClickDialogButton(box, IDOK);
+  DWORD code = 0;
   ASSERT_TRUE(probe.WaitExit(10000, &code));
+  if (code == 3) GTEST_SKIP() << "another process holds the shared block";
   // The probe's exit code has one bit for each answer that was not as documented.
   EXPECT_EQ(code, 0u);
 }

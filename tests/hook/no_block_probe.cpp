@@ -12,7 +12,6 @@ int main(int argc, char** argv) {
   HANDLE squat = CreateMutexA(nullptr, FALSE, overhear::kSharedBlockName);
   if (!squat) return 3;
 
-  // The library's load shows its warning box here; the test answers it.
   hooktest::OverhearApi api(argv[1]);
   if (!api.bound()) return 0x200;
 
