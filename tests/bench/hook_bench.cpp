@@ -1,7 +1,9 @@
 // What the hook library costs the host: the time per message of a host process's thread with no hooks, with
 // three do-nothing hooks (NULLHOOKS.DLL: CallNextHookEx only) and with OVERHEAR.DLL's hooks, both installed the
-// way Retracer installs them: from another process, for the host's one thread. All in one run, alternating,
-// with a few pieces of a hook call timed alone. Prints figures, asserts nothing.
+// way Retracer installs them: from another process, for the host's one thread. OVERHEAR.DLL is measured as
+// Retracer runs it (reports on) and with its reports switched off, which leaves what its procedures cost
+// besides posting the reports. All in one run, alternating, with a few pieces of a hook call timed alone.
+// Prints figures, asserts nothing.
 // Run under Wine from the Windows build: scripts/wine-run <build>/win/bin/hook_bench.exe
 // (the same program started with "host <name>" plays the host).
 #include <windows.h>
@@ -16,7 +18,7 @@ namespace {
 
 constexpr int kMessagesPerRound = 2000;
 constexpr int kRounds = 7;
-constexpr int kPasses = 2;
+constexpr int kPasses = 3;
 
 // What the two processes share: the host's windows, the workload asked for and its result.
 struct Exchange {
@@ -123,12 +125,14 @@ int RunHost(const std::string& name) {
 
 using InitFn = bool(__stdcall*)(HWND, HWND, HWND, HWND, HWND);
 using UnhookFn = bool(__stdcall*)();
+using FlagFn = bool(__stdcall*)(bool);
 
 struct Library {
   explicit Library(const char* name) : module(LoadLibraryA(name)) {
     if (!module) return;
     init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(module, "InitDLL")));
     unhook = reinterpret_cast<UnhookFn>(reinterpret_cast<void*>(GetProcAddress(module, "UnhookDLL")));
+    hookEnable = reinterpret_cast<FlagFn>(reinterpret_cast<void*>(GetProcAddress(module, "ChangeHookEnable")));
   }
   ~Library() {
     if (module) FreeLibrary(module);
@@ -137,6 +141,7 @@ struct Library {
   HMODULE module;
   InitFn init = nullptr;
   UnhookFn unhook = nullptr;
+  FlagFn hookEnable = nullptr;  // OVERHEAR.DLL only
 };
 
 // Waits for `event` while this thread, playing Retracer, takes the notifications posted to it meanwhile.
@@ -166,14 +171,15 @@ struct Figures {
   double queued = 1e30, focus = 1e30;
 };
 
-void Row(const char* workload, double none, double idle, double ours) {
-  std::printf("%-34s %9.2f %9.2f %9.2f %9.2f %9.2f\n", workload, none, idle, ours, ours / none, ours / idle);
+void Row(const char* workload, double none, double idle, double ours, double quiet) {
+  std::printf("%-34s %9.2f %10.2f %9.2f %9.2f %9.2f %12.2f %12.2f\n", workload, none, idle, ours, ours / none,
+              ours / idle, quiet, quiet / idle);
 }
 
 int RunInstaller() {
   Library nullHooks("NULLHOOKS.DLL");
   Library overhear("OVERHEAR.DLL");
-  if (!nullHooks.bound() || !overhear.bound()) {
+  if (!nullHooks.bound() || !overhear.bound() || !overhear.hookEnable) {
     std::printf("NULLHOOKS.DLL and OVERHEAR.DLL must sit beside the benchmark\n");
     return 1;
   }
@@ -203,25 +209,27 @@ int RunInstaller() {
 
   RegisterPlainClass();
   HWND notify = MakeWindow("Retracer stand-in", nullptr);
-  auto measure = [&](Library* library, Figures& f) {
+  auto measure = [&](Library* library, Figures& f, bool reports = true) {
     if (library && !library->init(notify, host.x->main, host.x->tree, host.x->list, nullptr)) {
       std::printf("cannot install the hooks\n");
       return false;
     }
+    if (library && library->hookEnable) library->hookEnable(reports);
     f.queued = std::min(f.queued, host.Run(kQueued));
     f.focus = std::min(f.focus, host.Run(kFocus));
     if (library) library->unhook();
     return true;
   };
-  Figures none, idle, ours;
+  Figures none, idle, ours, quiet;
   // Alternating, so that a slow spell of the shared machine does not fall on one configuration only.
   for (int pass = 0; pass < kPasses; ++pass)
-    if (!measure(nullptr, none) || !measure(&nullHooks, idle) || !measure(&overhear, ours)) return 1;
+    if (!measure(nullptr, none) || !measure(&nullHooks, idle) || !measure(&overhear, ours) ||
+        !measure(&overhear, quiet, false))
+      return 1;
 
-  // Pieces of a hook call, alone, on this thread, against a window of the host process.
-  const double post = MicrosecondsPer(kMessagesPerRound, [&] { PostMessageA(notify, WM_NULL, 0, 0); });
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  // Pieces of a hook call, alone, on this thread: a report is a message posted to a window of another process,
+  // whose thread takes it (here the host's thread, idle, no hooks installed any more).
+  const double post = MicrosecondsPer(kMessagesPerRound, [&] { PostMessageA(host.x->other, WM_NULL, 0, 0); });
   const double isWindow = MicrosecondsPer(kMessagesPerRound, [&] { IsWindow(host.x->main); });
 
   host.x->requested = kQuit;
@@ -231,12 +239,12 @@ int RunInstaller() {
 
   std::printf("hook cost per host message, microseconds (best of %d rounds of %d; hooks installed from another "
               "process)\n", kPasses * kRounds, kMessagesPerRound);
-  std::printf("%-34s %9s %9s %9s %9s %9s\n", "workload", "no hooks", "do-nothing", "OVERHEAR", "x none",
-              "x do-nothing");
-  Row("queued messages (3 of 4 reported)", none.queued, idle.queued, ours.queued);
-  Row("focus changes (CBT, no report)", none.focus, idle.focus, ours.focus);
+  std::printf("%-34s %9s %10s %9s %9s %9s %12s %12s\n", "workload", "no hooks", "do-nothing", "OVERHEAR", "x none",
+              "x nothing", "reports off", "x nothing");
+  Row("queued messages (3 of 4 reported)", none.queued, idle.queued, ours.queued, quiet.queued);
+  Row("focus changes (CBT, no report)", none.focus, idle.focus, ours.focus, quiet.focus);
   std::printf("\npieces, microseconds\n");
-  std::printf("%-52s %8.2f\n", "post a message (one report)", post);
+  std::printf("%-52s %8.2f\n", "post a message to another process (one report)", post);
   std::printf("%-52s %8.2f\n", "IsWindow on another process's window", isWindow);
   CloseHandle(host.process.hProcess);
   CloseHandle(host.process.hThread);

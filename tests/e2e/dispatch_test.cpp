@@ -44,6 +44,32 @@ TEST_F(Browsing, AnAltChordLeavesTheHostOutOfMenuMode) {
   EXPECT_TRUE(host().WaitForState("menu", "0"));
 }
 
+// Retracer killed while attached leaves its hooks with the host (Wine keeps them): the host keeps its keys, and
+// the next Retracer's attach does not make every report come twice (one Alt+Left would go back two steps).
+TEST_F(Browsing, AKilledRetracerLeavesTheHostItsKeysAndTheNextOneHearsEachKeyOnce) {
+  View("\\Main\\InBox", 2);
+  View("\\Main\\InBox", 5);
+  PressInHost({VK_MENU, VK_LEFT});
+  ASSERT_TRUE(WaitShows("\\Main\\InBox #2"));
+  retracer_.Kill();
+  host().Request("clear");
+  PressInHost({VK_MENU, VK_LEFT});
+  EXPECT_TRUE(WaitUntil([&] { return HasKey(host().Keys(), VK_LEFT); }));
+
+  retracer_ = inst_.Start();
+  form_ = MainFormOf(retracer_);
+  ASSERT_NE(form_, nullptr);
+  ASSERT_TRUE(WaitShown(form_));
+  WaitUntil([&] { return GetForegroundWindow() == host().Window("main"); }, 3000);
+  View("\\Main\\InBox", 2);
+  View("\\Main\\InBox", 5);
+  View("\\Main\\InBox", 7);
+  PressInHost({VK_MENU, VK_LEFT});
+  EXPECT_TRUE(WaitShows("\\Main\\InBox #5"));
+  Settle();
+  EXPECT_EQ(Shown(), "\\Main\\InBox #5");
+}
+
 TEST_F(Browsing, WithAnotherProgramInFrontTheKeysAreNeitherReportedNorWithheld) {
   View("\\Main\\InBox", 2);
   View("\\Main\\InBox", 5);

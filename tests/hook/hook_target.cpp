@@ -221,7 +221,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   Publish();
 
   MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  for (;;) {
+    // Like a host built on an application framework, it looks at each message before it takes it (its idle
+    // test): the keyboard hook sees every key first as only peeked at, then as taken.
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      WaitMessage();
+      PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    }
+    if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
     if (IsRecorded(msg.message)) Record(msg);
     Count(msg);
     TranslateMessage(&msg);
