@@ -27,7 +27,7 @@ struct Exchange {
   double microseconds;      // set by the host before it signals `done`
 };
 
-enum Workload : LONG { kQuit, kQueued, kFocus };
+enum Workload : LONG { kQuit, kQueued, kPeeked, kFocus };
 
 constexpr UINT kRunMessage = WM_APP + 7;
 
@@ -88,6 +88,21 @@ double QueuedMessages(const Exchange& x) {
   });
 }
 
+// The same, taken as a host built on an application framework takes them: each message is looked at
+// (PM_NOREMOVE) before it is taken, so the hooks see it twice.
+double PeekedMessages(const Exchange& x) {
+  const HWND targets[] = {x.main, x.tree, x.list, x.other};
+  int next = 0;
+  return MicrosecondsPer(kMessagesPerRound, [&] {
+    PostMessageA(targets[next++ & 3], WM_USER + 1, 0, 0);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+      DispatchMessageA(&msg);
+    }
+  });
+}
+
 // Focus moving between two children: each change calls the CBT hook, which reports nothing for them.
 double FocusChanges(const Exchange& x) {
   int next = 0;
@@ -114,7 +129,9 @@ int RunHost(const std::string& name) {
     if (w != WAIT_OBJECT_0) continue;
     const LONG workload = x->requested;
     if (workload == kQuit) break;
-    x->microseconds = workload == kQueued ? QueuedMessages(*x) : FocusChanges(*x);
+    x->microseconds = workload == kQueued   ? QueuedMessages(*x)
+                      : workload == kPeeked ? PeekedMessages(*x)
+                                            : FocusChanges(*x);
     SetEvent(done);
   }
   DestroyWindow(x->main);
@@ -168,7 +185,7 @@ struct Host {
 };
 
 struct Figures {
-  double queued = 1e30, focus = 1e30;
+  double queued = 1e30, peeked = 1e30, focus = 1e30;
 };
 
 void Row(const char* workload, double none, double idle, double ours, double quiet) {
@@ -216,6 +233,7 @@ int RunInstaller() {
     }
     if (library && library->hookEnable) library->hookEnable(reports);
     f.queued = std::min(f.queued, host.Run(kQueued));
+    f.peeked = std::min(f.peeked, host.Run(kPeeked));
     f.focus = std::min(f.focus, host.Run(kFocus));
     if (library) library->unhook();
     return true;
@@ -242,6 +260,7 @@ int RunInstaller() {
   std::printf("%-34s %9s %10s %9s %9s %9s %12s %12s\n", "workload", "no hooks", "do-nothing", "OVERHEAR", "x none",
               "x nothing", "reports off", "x nothing");
   Row("queued messages (3 of 4 reported)", none.queued, idle.queued, ours.queued, quiet.queued);
+  Row("the same, peeked before taken", none.peeked, idle.peeked, ours.peeked, quiet.peeked);
   Row("focus changes (CBT, no report)", none.focus, idle.focus, ours.focus, quiet.focus);
   std::printf("\npieces, microseconds\n");
   std::printf("%-52s %8.2f\n", "post a message to another process (one report)", post);

@@ -380,6 +380,40 @@ TEST_F(HookBehaviour, TheHooksOfAnEndedRetracerLeaveTheHostAlone) {
   notify_.Clear();
   ASSERT_TRUE(PressAltLeft());
   EXPECT_EQ(notify_.With(hnKey).size(), 6u) << Describe(notify_.notes());
+  // The ended Retracer's hooks went with that attach: with this one's removed, nothing reports any more.
+  ASSERT_TRUE(api_.UnhookDLL());
+  notify_.Clear();
+  PostMessageA(list_, WM_USER + 2, 0, 0);
+  ASSERT_TRUE(Fence());
+  EXPECT_TRUE(notify_.notes().empty()) << Describe(notify_.notes());
+}
+
+// A second set of our hooks that the block no longer knows (so no attach can remove it) sits further down the
+// host's chain: it passes each event on untouched, and every report comes once.
+TEST_F(HookBehaviour, ASecondSetOfOurHooksDownTheChainPassesEventsOn) {
+  const overhear::TOverhearShared first = ReadBlock().fields;
+  const uint32_t none[3] = {};
+  ASSERT_TRUE(WriteBlock(offsetof(overhear::TOverhearShared, GetMsgHook), none, sizeof none));
+  ASSERT_TRUE(api_.InitDLL(notify_.hwnd(), main_, tree_, list_, gate_));
+  ASSERT_TRUE(e2e::BringToFront(main_));
+  ASSERT_TRUE(Fence());
+  notify_.Clear();
+
+  PostMessageA(list_, WM_USER + 2, 0, 0);
+  ASSERT_TRUE(Fence());
+  EXPECT_EQ(notify_.With(hnListMessage), std::vector<uint32_t>{WM_USER + 2}) << Describe(notify_.notes());
+  notify_.Clear();
+  ASSERT_TRUE(PressAltLeft());
+  EXPECT_EQ(notify_.With(hnKey).size(), 6u) << Describe(notify_.notes());
+  EXPECT_FALSE(HasKey(TakenKeys(), VK_LEFT, false));
+  notify_.Clear();
+  Command(opDestroyTree);
+  ASSERT_TRUE(Fence());
+  const std::vector<uint32_t> events = notify_.With(hnHostEvent);
+  EXPECT_EQ(std::count(events.begin(), events.end(), overhear::kHostClosing), 1) << Describe(notify_.notes());
+
+  for (uint32_t hook : {first.GetMsgHook, first.KeyboardHook, first.CbtHook})
+    UnhookWindowsHookEx(reinterpret_cast<HHOOK>(static_cast<uintptr_t>(hook)));
 }
 
 // Key codes carry Ctrl and Shift as well; every slot with the code reports (slots 7 to 15 too), and a code
