@@ -795,6 +795,16 @@ TEST_F(HookBehaviour, AKeyEventNeverSeesAHalfChangedKeyTable) {
   EXPECT_GT(whole, 0) << Describe(notify_.notes());  // the table was seen bound at least once
 }
 
+// A Retracer with a library of the first layout fills only the block's first 73 bytes and leaves what was added
+// after them as it was (zero in a new block): the hooks of this library, still loaded in the host, work with it.
+TEST_F(HookBehaviour, TheHooksWorkWithABlockFilledByALibraryOfTheFirstLayout) {
+  const unsigned char zeros[sizeof(overhear::TOverhearShared) - overhear::kFirstLayoutSize] = {};
+  ASSERT_TRUE(WriteBlock(overhear::kFirstLayoutSize, zeros, sizeof zeros));
+  ASSERT_TRUE(PressAltLeft());
+  EXPECT_EQ(notify_.With(hnKey).size(), 6u) << Describe(notify_.notes());
+  EXPECT_FALSE(HasKey(TakenKeys(), VK_LEFT, false));
+}
+
 // A change of the block that never ends (its writer died in the middle of it) costs the host a short bounded
 // wait per event, never a hang: the events pass on untouched, and the watch comes back with the next change.
 TEST_F(HookBehaviour, AChangeOfTheBlockThatNeverEndsNeverHangsTheHost) {
