@@ -165,10 +165,12 @@ class HookBehaviour : public ::testing::Test {
     return std::vector<TakenMessage>(state_->taken, state_->taken + n);
   }
 
-  std::vector<std::pair<UINT, WPARAM>> TakenKeys() const {
+  // The key messages the target took, from the `from`th message it recorded on.
+  std::vector<std::pair<UINT, WPARAM>> TakenKeys(LONG from = 0) const {
     std::vector<std::pair<UINT, WPARAM>> keys;
-    for (const TakenMessage& t : Taken())
-      if (IsKeyMessage(t.message)) keys.emplace_back(t.message, t.wParam);
+    const std::vector<TakenMessage> taken = Taken();
+    for (size_t i = static_cast<size_t>(from); i < taken.size(); ++i)
+      if (IsKeyMessage(taken[i].message)) keys.emplace_back(taken[i].message, taken[i].wParam);
     return keys;
   }
 
@@ -264,9 +266,7 @@ TEST_F(HookBehaviour, AKeysReleaseFollowsItsPressWhateverTheModifiersAreThen) {
     for (const Step& step : c.steps) step.down ? e2e::KeyDown(step.vk) : e2e::KeyUp(step.vk);
     ASSERT_TRUE(TypeSentinel());
 
-    std::vector<std::pair<UINT, WPARAM>> keys;
-    for (LONG i = before; i < state_->takenCount; ++i)
-      if (IsKeyMessage(state_->taken[i].message)) keys.emplace_back(state_->taken[i].message, state_->taken[i].wParam);
+    const auto keys = TakenKeys(before);
     EXPECT_EQ(HasKey(keys, VK_LEFT, false), c.hostSeesLeft);
     EXPECT_EQ(HasKey(keys, VK_LEFT, true), c.hostSeesLeft);
     std::vector<uint32_t> slotReports;
@@ -333,20 +333,14 @@ TEST_F(HookBehaviour, TheHooksOfAnEndedRetracerLeaveTheHostAlone) {
   ASSERT_TRUE(e2e::BringToFront(main_));
   LONG before = state_->takenCount;
   ASSERT_TRUE(PressAltLeft());
-  auto keysSince = [&](LONG from) {
-    std::vector<std::pair<UINT, WPARAM>> keys;
-    for (LONG i = from; i < state_->takenCount; ++i)
-      if (IsKeyMessage(state_->taken[i].message)) keys.emplace_back(state_->taken[i].message, state_->taken[i].wParam);
-    return keys;
-  };
-  ASSERT_FALSE(HasKey(keysSince(before), VK_LEFT, false));  // that Retracer's hooks were at work
+  ASSERT_FALSE(HasKey(TakenKeys(before), VK_LEFT, false));  // that Retracer's hooks were at work
 
   installer.Kill();
   ASSERT_TRUE(e2e::BringToFront(main_));
   before = state_->takenCount;
   ASSERT_TRUE(PressAltLeft());
-  EXPECT_TRUE(HasKey(keysSince(before), VK_LEFT, false));
-  EXPECT_TRUE(HasKey(keysSince(before), VK_LEFT, true));
+  EXPECT_TRUE(HasKey(TakenKeys(before), VK_LEFT, false));
+  EXPECT_TRUE(HasKey(TakenKeys(before), VK_LEFT, true));
 
   ASSERT_NE(Command(opStartTimer), 0);
   PostMessageA(main_, WM_COMMAND, kPostedCommand, 0);
@@ -483,9 +477,7 @@ TEST_F(HookBehaviour, TheKeyWatchFollowsTheHostWindowInFront) {
     const LONG before = state_->takenCount;
     ASSERT_TRUE(PressAltLeft());
 
-    std::vector<std::pair<UINT, WPARAM>> keys;
-    for (LONG i = before; i < state_->takenCount; ++i)
-      if (IsKeyMessage(state_->taken[i].message)) keys.emplace_back(state_->taken[i].message, state_->taken[i].wParam);
+    const auto keys = TakenKeys(before);
     const std::vector<uint32_t> reports = notify_.With(hnKey);
     EXPECT_TRUE(HasKey(keys, VK_MENU, true));
     if (c.watched) {
