@@ -8,6 +8,8 @@
 #include "app/help_win.h"
 #include "app/program_files_win.h"
 #include "app/version_info_win.h"
+#include "core/file_ops.h"
+#include "core/text.h"
 #include "host/list_date_win.h"
 #include "host/readers.h"
 #include "mailbox/exchange.h"
@@ -138,7 +140,17 @@ void TRetracerForm::RecoverInterruptedExchanges() {
   for (const RecoveredExchange& r : RecoverDataFolders(*FRegistry)) {
     if (r.result == Recovery::kRestored) AddLogLine("Restored " + r.mbxPath);
     if (r.result == Recovery::kCompleted) AddLogLine("Completed the exchange of " + r.mbxPath);
+    if (r.result == Recovery::kFailed) AddLogLine("Cannot finish the exchange of " + r.mbxPath);
+    // The mail under the exchange name is out of the host's sight until the user moves it back.
+    if (r.result == Recovery::kLeftAlone)
+      ShowErrorMessageForFile(IDS_MBX_EXCHANGE_LEFT, fs::ChangeExtension(r.mbxPath, kExchangeExtension));
   }
+}
+
+void TRetracerForm::ShowErrorMessageForFile(int messageId, const std::string& path) {
+  AddLogLine(path);
+  FPrompts.ShowMessageBox(FormatText(FPrompts.Text(static_cast<unsigned>(messageId)), {path}),
+                          FPrompts.Text(IDS_ERROR_CAPTION), 0, kMbIconError);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -146,6 +146,7 @@ class TRetracerForm : public win::Window,
   void ShowErrorMessage(int messageId, int helpContext) override {
     retracer::ShowErrorMessage(FPrompts, static_cast<unsigned>(messageId), helpContext);
   }
+  void ShowErrorMessageForFile(int messageId, const std::string& path) override;
 
   HWND owner_;
   const bool FDebugMode;

@@ -6,25 +6,30 @@
 #include <string>
 #include <string_view>
 
+#include "core/status.h"
+
 namespace retracer::fs {
 
 bool Exists(std::string_view path);  // a file or a directory
 bool IsFile(std::string_view path);
 bool IsReadOnly(std::string_view path);
 
-// Opens with the modes of fopen ("rb", "wb", ...); null on failure.
+// Opens with the modes of fopen ("rb", "wb", ...); null on failure, and then `status` says why.
 std::FILE* Open(std::string_view path, const char* mode);
+std::FILE* Open(std::string_view path, const char* mode, Status& status);
+
+// The operations below keep the system's error in their status; a status tests true on success.
 
 // Writes the stream's buffers and has the system put the data on the disk.
-bool FlushToDisk(std::FILE* file);
+Status FlushToDisk(std::FILE* file);
 
 // Renames; fails when `to` exists (the rename of MoveFile).
-bool MoveNoReplace(std::string_view from, std::string_view to);
+Status MoveNoReplace(std::string_view from, std::string_view to);
 // Renames, replacing an existing `to` in one step; the data is on the disk when it returns.
-bool MoveReplace(std::string_view from, std::string_view to);
+Status MoveReplace(std::string_view from, std::string_view to);
 // Copies, replacing an existing `to`.
-bool CopyReplace(std::string_view from, std::string_view to);
-bool Remove(std::string_view path);
+Status CopyReplace(std::string_view from, std::string_view to);
+Status Remove(std::string_view path);
 
 // The system's folder for temporary files, ending in a separator.
 std::string TempDirectory();

@@ -3,12 +3,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "core/code_page.h"
 #include "core/file_ops.h"
 
+namespace retracer {
+
+Status Status::FromOs(int osError, StatusCode otherwise) {
+  switch (osError) {
+    case 0: return Status(otherwise);
+    case ENOENT:
+    case ENOTDIR: return Status(StatusCode::kNotFound, osError);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY: return Status(StatusCode::kAccessDenied, osError);
+    case EEXIST: return Status(StatusCode::kExists, osError);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return Status(StatusCode::kDiskFull, osError);
+    default: return Status(otherwise, osError);
+  }
+}
+
+Status Status::LastOsError(StatusCode otherwise) { return FromOs(errno, otherwise); }
+
+}  // namespace retracer
+
 namespace retracer::fs {
+namespace {
+
+Status Result(bool succeeded, StatusCode otherwise = StatusCode::kIoError) {
+  return succeeded ? Status::Ok() : Status::LastOsError(otherwise);
+}
+
+}  // namespace
 
 std::string NativePath(std::string_view path) {
   const AnsiCodePage& page = SystemCodePage();
@@ -41,47 +73,53 @@ bool IsReadOnly(std::string_view path) {
 
 std::FILE* Open(std::string_view path, const char* mode) { return std::fopen(NativePath(path).c_str(), mode); }
 
-bool FlushToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+std::FILE* Open(std::string_view path, const char* mode, Status& status) {
+  errno = 0;
+  std::FILE* f = Open(path, mode);
+  status = f ? Status::Ok() : Status::LastOsError(StatusCode::kOpenFailed);
+  return f;
+}
 
-bool MoveNoReplace(std::string_view from, std::string_view to) {
+Status FlushToDisk(std::FILE* file) { return Result(std::fflush(file) == 0 && fsync(fileno(file)) == 0); }
+
+Status MoveNoReplace(std::string_view from, std::string_view to) {
   const std::string f = NativePath(from), t = NativePath(to);
   // A hard link fails when the target exists; directories are not moved by the program.
-  if (link(f.c_str(), t.c_str()) != 0) return false;
+  if (link(f.c_str(), t.c_str()) != 0) return Status::LastOsError();
   if (unlink(f.c_str()) != 0) {
+    const Status status = Status::LastOsError();
     unlink(t.c_str());
-    return false;
+    return status;
   }
-  return true;
+  return Status::Ok();
 }
 
-bool MoveReplace(std::string_view from, std::string_view to) {
+Status MoveReplace(std::string_view from, std::string_view to) {
   // Like Windows, a read-only target is not replaced.
-  if (IsFile(to) && IsReadOnly(to)) return false;
-  return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+  if (IsFile(to) && IsReadOnly(to)) return Status(StatusCode::kAccessDenied, EACCES);
+  return Result(rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0);
 }
 
-bool CopyReplace(std::string_view from, std::string_view to) {
-  std::FILE* in = Open(from, "rb");
-  if (!in) return false;
-  std::FILE* out = Open(to, "wb");
+Status CopyReplace(std::string_view from, std::string_view to) {
+  Status status;
+  std::FILE* in = Open(from, "rb", status);
+  if (!in) return status;
+  std::FILE* out = Open(to, "wb", status);
   if (!out) {
     std::fclose(in);
-    return false;
+    return status;
   }
   char buffer[65536];
-  bool ok = true;
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    if (std::fwrite(buffer, 1, n, out) != n) {
-      ok = false;
-      break;
-    }
-  ok = ok && !std::ferror(in);
+  while (status && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    if (std::fwrite(buffer, 1, n, out) != n) status = Status::LastOsError();
+  if (status && std::ferror(in)) status = Status::LastOsError();
   std::fclose(in);
-  return std::fclose(out) == 0 && ok;
+  if (std::fclose(out) != 0 && status) status = Status::LastOsError();
+  return status;
 }
 
-bool Remove(std::string_view path) { return unlink(NativePath(path).c_str()) == 0; }
+Status Remove(std::string_view path) { return Result(unlink(NativePath(path).c_str()) == 0); }
 
 std::string TempDirectory() {
   const char* dir = std::getenv("TMPDIR");

@@ -19,7 +19,10 @@ class FileSource final : public ByteSource {
 
   size_t Read(char* data, size_t n) override {
     const size_t got = std::fread(data, 1, n, f_);
-    if (got < n && std::ferror(f_)) failed_ = true;
+    if (got < n && std::ferror(f_) && !failed_) {
+      failed_ = true;
+      error_ = Status::LastOsError();
+    }
     return got;
   }
 
@@ -33,10 +36,12 @@ class FileSource final : public ByteSource {
   }
 
   bool Failed() const override { return failed_; }
+  Status Error() const override { return error_; }
 
  private:
   std::FILE* f_;
   bool failed_ = false;
+  Status error_;
 };
 
 class FileSink final : public ByteSink {
@@ -48,36 +53,50 @@ class FileSink final : public ByteSink {
 
   bool Write(const char* data, size_t n) override {
     if (!f_) return false;
-    return std::fwrite(data, 1, n, f_) == n;
+    if (std::fwrite(data, 1, n, f_) == n) return true;
+    Keep(Status::LastOsError());
+    return false;
   }
 
   bool Finish() override {
     if (!f_) return false;
-    const bool flushed = fs::FlushToDisk(f_);
-    const bool closed = std::fclose(f_) == 0;
+    Keep(fs::FlushToDisk(f_));
+    if (std::fclose(f_) != 0) Keep(Status::LastOsError());
     f_ = nullptr;
-    return flushed && closed;
+    return error_.ok();
   }
 
+  Status Error() const override { return error_.ok() ? Status(StatusCode::kIoError) : error_; }
+
  private:
+  // The first failure is the one that explains the others.
+  void Keep(const Status& status) {
+    if (error_.ok()) error_ = status;
+  }
+
   std::FILE* f_;
+  Status error_;
 };
 
 class FileStorage final : public MailboxStorage {
  public:
-  std::unique_ptr<ByteSource> OpenRead(const std::string& path) override {
-    std::FILE* f = fs::Open(path, "rb");
+  std::unique_ptr<ByteSource> OpenRead(const std::string& path, Status& status) override {
+    std::FILE* f = fs::Open(path, "rb", status);
     if (!f) return nullptr;
     return std::make_unique<FileSource>(f);
   }
-  std::unique_ptr<ByteSink> Create(const std::string& path) override {
-    std::FILE* f = fs::Open(path, "wb");
+  std::unique_ptr<ByteSink> Create(const std::string& path, Status& status) override {
+    std::FILE* f = fs::Open(path, "wb", status);
     if (!f) return nullptr;
     return std::make_unique<FileSink>(f);
   }
 };
 
 }  // namespace
+
+Status MailboxStorage::MoveReplace(const std::string& from, const std::string& to) { return fs::MoveReplace(from, to); }
+
+Status MailboxStorage::Remove(const std::string& path) { return fs::Remove(path); }
 
 MailboxStorage& FileMailboxStorage() {
   static FileStorage storage;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/status.h"
+
 namespace retracer {
 
 class ByteSource {
@@ -19,6 +21,8 @@ class ByteSource {
   // Moves the read position to `offset` (past the end is allowed: reads then give nothing).
   virtual bool Seek(uint64_t offset) = 0;
   virtual bool Failed() const = 0;
+  // Why it failed (the system's error kept); meaningful only after Failed().
+  virtual Status Error() const { return Status(StatusCode::kIoError); }
 };
 
 class ByteSink {
@@ -27,15 +31,21 @@ class ByteSink {
   virtual bool Write(const char* data, size_t n) = 0;
   // Puts everything written on the disk and closes; false when any of it failed.
   virtual bool Finish() = 0;
+  // Why a Write or Finish failed (the system's error kept).
+  virtual Status Error() const { return Status(StatusCode::kIoError); }
 };
 
 // Opens the files the rewrite works on. The real one uses the file system; tests substitute their own.
 class MailboxStorage {
  public:
   virtual ~MailboxStorage() = default;
-  virtual std::unique_ptr<ByteSource> OpenRead(const std::string& path) = 0;
-  // Creates or truncates.
-  virtual std::unique_ptr<ByteSink> Create(const std::string& path) = 0;
+  // Null on failure, and then `status` says why.
+  virtual std::unique_ptr<ByteSource> OpenRead(const std::string& path, Status& status) = 0;
+  // Creates or truncates; null on failure, and then `status` says why.
+  virtual std::unique_ptr<ByteSink> Create(const std::string& path, Status& status) = 0;
+  // Renames `from` to `to`, replacing `to` in one step.
+  virtual Status MoveReplace(const std::string& from, const std::string& to);
+  virtual Status Remove(const std::string& path);
 };
 
 MailboxStorage& FileMailboxStorage();

@@ -14,14 +14,14 @@ std::string BackupOf(const std::string& mbx) { return fs::ChangeExtension(mbx, k
 
 }  // namespace
 
-int32_t MailboxEditor::RewriteMailHeader(const std::string& MbxPath, const TBeckyIdxFormat& entry,
-                                         const std::string& Value, int Mode) {
+Status MailboxEditor::RewriteHeader(const std::string& MbxPath, const TBeckyIdxFormat& entry,
+                                    const std::string& Value, int Mode) {
   RewriteOptions options;
   options.storage = storage_;
   options.showMessage = [this](int id) { port_.ShowErrorMessage(id, 0); };
   rewrittenPath_.clear();
-  const int32_t result = retracer::RewriteMailHeader(MbxPath, entry, Value, Mode, options);
-  if (result == 0) {
+  const Status result = retracer::RewriteHeader(MbxPath, entry, Value, Mode, options);
+  if (result.ok()) {
     rewrittenPath_ = MbxPath;
     rewrittenMailbox_ = StampOf(MbxPath);
     rewrittenBackup_ = StampOf(BackupOf(MbxPath));
@@ -61,15 +61,16 @@ void MailboxEditor::ReloadHostIndex(bool Reorganize) {
 }
 
 ApplyResult MailboxEditor::ApplyRewrite(const std::string& MbxPath, int receivingMessageId) {
+  // Any other backup (an older one after a failed rewrite, or one of another folder) holds text that is
+  // not the change the user was shown: exchanging it would swap it into the mailbox.
+  if (MbxPath.empty() || rewrittenPath_ != MbxPath) {
+    port_.ShowErrorMessage(IDS_MBX_INTERNAL_ERROR, 0);
+    return ApplyResult::kNotExchanged;
+  }
   FUndoMailbox = MbxPath;
   port_.EnableUndo(true);
-  if (rewrittenPath_ == MbxPath) {
-    undoMailbox_ = rewrittenMailbox_;
-    undoBackup_ = rewrittenBackup_;
-  } else {
-    undoMailbox_ = StampOf(MbxPath);
-    undoBackup_ = StampOf(BackupOf(MbxPath));
-  }
+  undoMailbox_ = rewrittenMailbox_;
+  undoBackup_ = rewrittenBackup_;
   rewrittenPath_.clear();
   if (port_.IsHostReceiving()) {
     port_.ShowErrorMessage(receivingMessageId, kReceivingHelpContext);
@@ -85,8 +86,26 @@ void MailboxEditor::AbandonChange() {
   port_.EnableUndo(false);
 }
 
+void MailboxEditor::RepairMbxPopupClick() {
+  HostEditScope frame(*this);
+  if (port_.IsHostReceiving()) {
+    port_.ShowErrorMessage(IDS_UNDO_RECEIVING, 0);
+    return;
+  }
+  AbandonChange();
+  frame.Finish();
+}
+
+bool MailboxEditor::ReportLeftExchange(Recovery recovery) {
+  if (recovery != Recovery::kLeftAlone) return false;
+  // The folder's mail before the exchange waits under the exchange name beside a mailbox the host created
+  // anew: only the user can put the two together, and must be told where it is.
+  port_.ShowErrorMessageForFile(IDS_MBX_EXCHANGE_LEFT, fs::ChangeExtension(FUndoMailbox, kExchangeExtension));
+  return true;
+}
+
 bool MailboxEditor::ExchangeUndoTarget() {
-  RecoverMailboxExchange(FUndoMailbox);
+  if (ReportLeftExchange(RecoverMailboxExchange(FUndoMailbox))) return false;
   // Mail the host added to the folder since (or a backup replaced meanwhile) would be swapped out of
   // sight by the exchange: refuse it then.
   if (StampOf(FUndoMailbox) != undoMailbox_ || StampOf(BackupOf(FUndoMailbox)) != undoBackup_) {
@@ -94,8 +113,7 @@ bool MailboxEditor::ExchangeUndoTarget() {
     return false;
   }
   if (!SwapMailboxBackup(FUndoMailbox)) {
-    RecoverMailboxExchange(FUndoMailbox);
-    port_.ShowErrorMessage(IDS_MBX_INTERNAL_ERROR, 0);
+    if (!ReportLeftExchange(RecoverMailboxExchange(FUndoMailbox))) port_.ShowErrorMessage(IDS_MBX_INTERNAL_ERROR, 0);
     return false;
   }
   // Renames keep size and write time, so the two stamps simply change places.

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/status.h"
 #include "mailbox/byte_stream.h"
+#include "mailbox/exchange.h"
 #include "mailbox/file_stamp.h"
 #include "mailbox/index_file.h"
 
@@ -50,21 +52,33 @@ class HostEditPort {
   virtual void EnableUndo(bool enable) = 0;
   // A numbered message of the string table in an error box ("Error - Retracer"); no Help button for 0.
   virtual void ShowErrorMessage(int messageId, int helpContext) = 0;
+  // A numbered message with a "%s" that names a file, in an error box. Without an override the file's
+  // name goes to the log and the message is shown as it stands.
+  virtual void ShowErrorMessageForFile(int messageId, const std::string& path) {
+    AddLogLine(path);
+    ShowErrorMessage(messageId, 0);
+  }
 };
 
 enum class ApplyResult {
   kExchanged,      // the new text is the mailbox now
   kHostReceiving,  // the tool's receiving message was shown; the new text waits in the backup for undo
-  kNotExchanged,   // the exchange could not be made (message 65284); the folder is as it was
+  kNotExchanged,   // the exchange could not be made (message 65284, or 65341 naming a file that holds
+                   // mail); the folder is as it was
 };
 
 class MailboxEditor {
  public:
   explicit MailboxEditor(HostEditPort& port) : port_(port) {}
 
-  // The rewrite (see mailbox/rewrite.h); its read and write errors are shown through the port.
+  // The rewrite (see RewriteHeader in mailbox/rewrite.h); its read and write errors are shown through the
+  // port. Only a rewrite that succeeded can be applied.
+  Status RewriteHeader(const std::string& MbxPath, const TBeckyIdxFormat& entry, const std::string& Value, int Mode);
+  // The same with 0 for success and -1 for any failure.
   int32_t RewriteMailHeader(const std::string& MbxPath, const TBeckyIdxFormat& entry, const std::string& Value,
-                            int Mode);
+                            int Mode) {
+    return RewriteHeader(MbxPath, entry, Value, Mode).ok() ? 0 : -1;
+  }
 
   // The frame: the host takes no commands or transfers of its own, our buttons and its MDI window are
   // disabled, the panel is grey and the cursor an hourglass.
@@ -77,14 +91,18 @@ class MailboxEditor {
   // Has the host rebuild the shown folder's index, or reorganize its mailbox.
   void ReloadHostIndex(bool Reorganize);
 
-  // After a rewrite returned 0: the mailbox becomes the undo target and undo is offered; unless the host is
+  // After a rewrite of this mailbox succeeded (the last rewrite through this editor, and its backup still as
+  // that rewrite left it): the mailbox becomes the undo target and undo is offered; unless the host is
   // receiving (then `receivingMessageId` is shown, help context 40), mailbox and backup are exchanged. The
   // tool then rebuilds the index (ReloadHostIndex(false)) and ends the run on any result but kExchanged.
+  // Without such a rewrite nothing is exchanged or offered: 65284, kNotExchanged.
   ApplyResult ApplyRewrite(const std::string& MbxPath, int receivingMessageId);
   // Exchanges back, rebuilds the index, jumps to the current history entry and withdraws the undo offer.
   void AbandonChange();
-  // The undo menu item: the abandon steps, with no question and no receiving check.
-  void RepairMbxPopupClick() { AbandonChange(); }
+  // The undo menu item: the abandon steps with no question, inside the tools' frame (the host starts no
+  // transfer or command of its own meanwhile); while the host is receiving nothing is exchanged (65342)
+  // and the undo stays on offer.
+  void RepairMbxPopupClick();
 
   const std::string& UndoMailbox() const { return FUndoMailbox; }
 
@@ -94,6 +112,8 @@ class MailboxEditor {
  private:
   // Exchanges the undo target's files when they are still as we left them; false (and 65284) otherwise.
   bool ExchangeUndoTarget();
+  // Tells the user of an exchange that had to be left with three files (65341); true then.
+  bool ReportLeftExchange(Recovery recovery);
 
   HostEditPort& port_;
   MailboxStorage* storage_ = nullptr;

@@ -46,6 +46,18 @@ int32_t StampField(std::string_view raw) {
   return static_cast<int32_t>(static_cast<uint32_t>(*v));
 }
 
+// Field 0: digits only (blanks around them trimmed), at most 2^31-1.
+int32_t OffsetField(std::string_view raw) {
+  const std::string_view digits = Trim(raw);
+  if (digits.empty() || digits.size() > 10) return kOffsetInvalid;
+  int64_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return kOffsetInvalid;
+    value = value * 10 + (c - '0');
+  }
+  return value > INT32_MAX ? kOffsetInvalid : static_cast<int32_t>(value);
+}
+
 }  // namespace
 
 std::string ExpandDeltaText(std::string_view encoded, std::string_view previous) {
@@ -127,26 +139,27 @@ bool ParseIndexLine(std::string_view line, const TBeckyIdxFormat& previous, TBec
   entry.Subject = TextField(f[3], previous.Subject);
   entry.Text2 = TextField(f[2], previous.Text2);
   entry.Text1 = TextField(f[1], previous.Text1);
-  entry.Offset = DecimalOrZero(f[0]);
+  entry.Offset = OffsetField(f[0]);
   return true;
 }
 
-void FindMailInIndex(const IndexLookupContext& context, const std::string& IndexPath, const std::string& ListDate,
-                     int32_t Size, const std::string& SubjectText, const std::string& WantedId,
-                     TBeckyIdxFormat& Current, TBeckyIdxFormat& Target) {
+Status LookUpMailInIndex(const IndexLookupContext& context, const std::string& IndexPath, const std::string& ListDate,
+                         int32_t Size, const std::string& SubjectText, const std::string& WantedId,
+                         TBeckyIdxFormat& Current, TBeckyIdxFormat& Target) {
   if (IndexPath.empty() || !fs::IsFile(IndexPath)) {
     Target.Offset = kIndexUnusable;
-    return;
+    return Status(StatusCode::kIndexUnusable);
   }
   const std::string copy = fs::TempDirectory() + kTempIndexName;
-  if (!fs::CopyReplace(IndexPath, copy)) {
+  if (const Status copied = fs::CopyReplace(IndexPath, copy); !copied) {
     Target.Offset = kIndexUnusable;
-    return;
+    return Status(StatusCode::kIndexUnusable, copied.osError());
   }
-  std::unique_ptr<ByteSource> source = FileMailboxStorage().OpenRead(copy);
+  Status opened;
+  std::unique_ptr<ByteSource> source = FileMailboxStorage().OpenRead(copy, opened);
   if (!source) {
     Target.Offset = kIndexUnusable;
-    return;
+    return Status(StatusCode::kIndexUnusable, opened.osError());
   }
 
   const auto matchesRow = [&](const TBeckyIdxFormat& e) {
@@ -178,8 +191,22 @@ void FindMailInIndex(const IndexLookupContext& context, const std::string& Index
     if (found) break;
     previous = entry;
   }
-  if (source->Failed()) throw std::runtime_error("Cannot read the index file " + IndexPath);
+  if (source->Failed()) return source->Error();
   if (found && Target.Offset == kMailNotFound) Target = entry;
+  if (Target.Offset == kMailNotFound) return Status(StatusCode::kMailNotFound);
+  if (Target.Offset == kOffsetInvalid || (!Current.MessageId.empty() && Current.Offset == kOffsetInvalid))
+    return Status(StatusCode::kRefused);
+  return Status::Ok();
+}
+
+void FindMailInIndex(const IndexLookupContext& context, const std::string& IndexPath, const std::string& ListDate,
+                     int32_t Size, const std::string& SubjectText, const std::string& WantedId,
+                     TBeckyIdxFormat& Current, TBeckyIdxFormat& Target) {
+  const Status status = LookUpMailInIndex(context, IndexPath, ListDate, Size, SubjectText, WantedId, Current, Target);
+  const StatusCode code = status.code();
+  if (code != StatusCode::kOk && code != StatusCode::kIndexUnusable && code != StatusCode::kMailNotFound &&
+      code != StatusCode::kRefused)
+    throw std::runtime_error("Cannot read the index file " + IndexPath);
 }
 
 TBeckyIdxFormat FindMailInIndex(const IndexLookupContext& context, const std::string& IndexPath,

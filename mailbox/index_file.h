@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/date_time.h"
+#include "core/status.h"
 #include "core/zone_time.h"
 #include "host/list_date.h"
 #include "mailbox/byte_stream.h"
@@ -34,13 +35,16 @@ struct TBeckyIdxFormat {
 
 inline constexpr int32_t kIndexUnusable = -2;
 inline constexpr int32_t kMailNotFound = -1;
+// The Offset of an entry whose field 0 is not a plain decimal number from 0 to 2^31-1 (damaged digits, a
+// missing field, or fields shifted by a stray separator): such an entry names no place in the mailbox.
+inline constexpr int32_t kOffsetInvalid = -3;
 
 // Rebuilds a text field that begins with 0x03 from the same field of the line before: tokens ended by 0x01
 // take turns to keep the first K bytes of the previous value, insert themselves, and resume the previous
 // value after its byte S (counted from 0).
 std::string ExpandDeltaText(std::string_view encoded, std::string_view previous);
 
-// Fills `entry` (all but ListKey) from one index line, expanding the compressed fields against `previous`.
+// Fills `entry` (all but ListKey) from one index line (Offset kOffsetInvalid when field 0 is not an offset), expanding the compressed fields against `previous`.
 // The fields are taken from the last to the first; when the zone makes the time conversion fail, parsing
 // stops there: MessageId is emptied and the fields before the time keep what `entry` held. Returns false
 // in that case.
@@ -63,6 +67,14 @@ struct IndexLookupContext {
 void FindMailInIndex(const IndexLookupContext& context, const std::string& IndexPath, const std::string& ListDate,
                      int32_t Size, const std::string& SubjectText, const std::string& WantedId,
                      TBeckyIdxFormat& Current, TBeckyIdxFormat& Target);
+
+// FindMailInIndex without exceptions: kOk when the lookup is over with the entries filled as above;
+// kIndexUnusable (Target.Offset -2), kMailNotFound (Target.Offset -1), kRefused when an entry it returns
+// (Target, or Current with a Message-Id) has no usable offset (kOffsetInvalid), or the error of reading the
+// copy (kIoError and the like).
+Status LookUpMailInIndex(const IndexLookupContext& context, const std::string& IndexPath, const std::string& ListDate,
+                         int32_t Size, const std::string& SubjectText, const std::string& WantedId,
+                         TBeckyIdxFormat& Current, TBeckyIdxFormat& Target);
 
 // The first form: the mail alone.
 TBeckyIdxFormat FindMailInIndex(const IndexLookupContext& context, const std::string& IndexPath,

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/status.h"
 #include "mailbox/byte_stream.h"
 #include "mailbox/index_file.h"
 
@@ -32,6 +33,7 @@ enum class RewriteStatus {
   kDone,
   kNoMessage,  // the line at the offset is not a message's "From:" line
   kIoError,    // a read or a write failed
+  kRefused,    // a header line holds a CR or LF that does not end it: its lines cannot be told apart safely
 };
 
 // Streams `in` (at its start) to `out`, changing the header of the message at `offset`. Header lines are
@@ -47,11 +49,34 @@ struct RewriteOptions {
   size_t bufferSize = 64 * 1024;
 };
 
-// Writes the new copy of `MbxPath` to its ".rbk" name and puts it on the disk. 0 when it stands complete
-// there; -1 when the mailbox is missing, the entry's offset is not at a message (both without a message,
-// and without touching any file), or reading or writing failed (message 65284; the unfinished backup is
-// removed). The mailbox is never changed.
+// The new copy is written under this name beside the mailbox and becomes the backup only when complete.
+inline constexpr char kNewBackupExtension[] = ".rbktmp";
+
+// Writes the new copy of `MbxPath` under its ".rbk" name and puts it on the disk. Before anything is
+// written, the message at `entry.Offset` must be the entry's: it starts with a "From:" line and carries the
+// entry's Message-Id (when the entry has none: no Message-Id either, and the entry's subject where the
+// header holds it as plain text). The copy is made under the ".rbktmp" name and replaces the backup only
+// once it is complete, on the disk, and the mailbox did not change meanwhile; on any failure the backup
+// stays as it was. The mailbox is never changed. Returns
+//   kOk                         the new text stands complete in the backup;
+//   kNoMailbox                  the path is empty or names no file;
+//   kNotAMessage                no "From:" line at the offset;
+//   kRefused                    a mode out of range, an offset that is not one (see kOffsetInvalid), a CR or
+//                               LF in Value, a message that is not the entry's, or a header whose lines do
+//                               not all end with CR LF;
+//   kOpenFailed, kNotFound, kAccessDenied, ...   the mailbox or the new copy could not be opened;
+//   kIoError, kDiskFull, ...    a read, write or rename failed, or the mailbox changed while it was copied
+//                               (message 65284 is shown through options.showMessage).
+Status RewriteHeader(const std::string& MbxPath, const TBeckyIdxFormat& entry, const std::string& Value, int Mode,
+                     const RewriteOptions& options = {});
+
+// RewriteHeader with the result as the tools of the first version took it: 0 on success, -1 otherwise.
 int32_t RewriteMailHeader(const std::string& MbxPath, const TBeckyIdxFormat& entry, const std::string& Value,
                           int Mode, const RewriteOptions& options = {});
+
+// The message a tool shows for a failed lookup or rewrite: the index and lookup messages (65309, 65308),
+// 65340 for a refusal, and for everything else the tool's own internal-error message. 0 for kOk. (The
+// rewrite shows 65284 itself for a read or write error in the copy, before the tool's message.)
+int ToolMessageFor(const Status& status, int toolInternalError);
 
 }  // namespace retracer

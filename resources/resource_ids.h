@@ -57,6 +57,9 @@
 #define IDS_NO_MORE_FOLDERS 65325
 #define IDS_BOOKMARK_ROOT 65326
 #define IDS_SORT_TIPS 65327
+#define IDS_MBX_REFUSED 65340
+#define IDS_MBX_EXCHANGE_LEFT 65341
+#define IDS_UNDO_RECEIVING 65342
 
 /* Bitmaps of the program (glyphs of the buttons; the menu images). */
 #define IDB_MENU_IMAGES 200

@@ -85,8 +85,12 @@ int MakeMailbox(const std::string& dir, int mib) {
   uint64_t written = 0;
   const uint64_t total = static_cast<uint64_t>(mib) << 20;
   uint64_t target = 0;
+  int targetNumber = 0;
   for (int i = 0; written < total; ++i) {
-    if (written + 8192 >= total && target == 0) target = written;  // a message near the end
+    if (written + 8192 >= total && target == 0) {
+      target = written;  // a message near the end
+      targetNumber = i;
+    }
     text = "From: sender" + std::to_string(i) + "@example.com\r\nSubject: message " + std::to_string(i) +
            "\r\nDate: Mon, 1 Jan 2024 00:00:00 +0900\r\nMessage-Id: <" + std::to_string(i) +
            "@example.com>\r\nReferences: <" + std::to_string(i - 1) + "@example.com>\r\n\r\n";
@@ -96,7 +100,7 @@ int MakeMailbox(const std::string& dir, int mib) {
   }
   if (std::fclose(f) != 0) return 1;
   std::FILE* o = fs::Open(dir + "Bench.offset", "wb");
-  std::fprintf(o, "%llu\n", static_cast<unsigned long long>(target));
+  std::fprintf(o, "%llu %d\n", static_cast<unsigned long long>(target), targetNumber);
   std::fclose(o);
   return 0;
 }
@@ -105,10 +109,12 @@ int Rewrite(const std::string& dir) {
   std::FILE* o = fs::Open(dir + "Bench.offset", "rb");
   if (!o) return 1;
   unsigned long long offset = 0;
-  if (std::fscanf(o, "%llu", &offset) != 1) offset = 0;
+  int number = 0;
+  if (std::fscanf(o, "%llu %d", &offset, &number) != 2) offset = 0;
   std::fclose(o);
   TBeckyIdxFormat entry;
   entry.Offset = static_cast<int32_t>(offset);
+  entry.MessageId = "<" + std::to_string(number) + "@example.com>";
   const auto start = Clock::now();
   const int32_t result = RewriteMailHeader(dir + "Bench.mbx", entry, "<parent@example.com>", rmThread);
   const double s = Seconds(start);

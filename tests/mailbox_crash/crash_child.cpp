@@ -44,11 +44,11 @@ class HomeOnlyRegistry final : public Registry {
 class StoppingStorage final : public MailboxStorage {
  public:
   explicit StoppingStorage(int stopAt) : stopAt_(stopAt) {}
-  std::unique_ptr<ByteSource> OpenRead(const std::string& path) override {
-    return FileMailboxStorage().OpenRead(path);
+  std::unique_ptr<ByteSource> OpenRead(const std::string& path, Status& status) override {
+    return FileMailboxStorage().OpenRead(path, status);
   }
-  std::unique_ptr<ByteSink> Create(const std::string& path) override {
-    auto inner = FileMailboxStorage().Create(path);
+  std::unique_ptr<ByteSink> Create(const std::string& path, Status& status) override {
+    auto inner = FileMailboxStorage().Create(path, status);
     return inner ? std::make_unique<Sink>(std::move(inner), *this) : nullptr;
   }
 
@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   options.bufferSize = 16;  // many writes, so that the stop can fall in the middle of the copy
   TBeckyIdxFormat entry;
   entry.Offset = std::atoi(argc > 4 ? argv[4] : "0");
+  entry.Subject = "two";  // the message has no Message-Id: its subject tells it
   if (RewriteMailHeader(mbx, entry, "<parent@example.com>", rmThread, options) != 0) return 3;
   SwapMailboxBackup(mbx, [&](int step) {
     if (what == "rename" && step == n) StopDead();

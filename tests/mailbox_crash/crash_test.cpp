@@ -76,6 +76,7 @@ class CrashFolder : public ::testing::Test {
     DeleteFileA(mbx.c_str());
     DeleteFileA(rbk.c_str());
     DeleteFileA(tmp.c_str());
+    DeleteFileA((home + "User0\\InBox.rbktmp").c_str());
     RemoveDirectoryA((home + "User0").c_str());
     RemoveDirectoryA(home.c_str());
   }
@@ -98,10 +99,12 @@ TEST_F(CrashFolder, AStopInTheMiddleOfTheCopyLeavesTheMailboxAsItWas) {
   ASSERT_EQ(ReadAll(rbk), kOld);
   for (const int write : {1, 2, 5, 9, 17}) {
     Reset();
+    WriteAll(rbk, "the backup of an earlier change");
     EXPECT_EQ(RunChild(Args("write " + std::to_string(write))), 99u) << write;
     EXPECT_EQ(RunChild(Home() + " recover"), 0u);
     EXPECT_EQ(ReadAll(mbx), kOld) << "write " << write;
     EXPECT_FALSE(ReadAll(tmp)) << "write " << write;
+    EXPECT_EQ(ReadAll(rbk), "the backup of an earlier change") << "write " << write;
   }
 }
 

@@ -19,6 +19,17 @@ using testing::TempFolder;
 using testing::WriteFileBytes;
 using Calls = std::vector<std::string>;
 
+// The frame around the undo.
+Calls InFrame(const Calls& inner, bool normalEnd = true) {
+  Calls out{"ReceiveCancel on", "DisableButtons", "MdiWindow off", "Panel inactive", "Hourglass"};
+  out.insert(out.end(), inner.begin(), inner.end());
+  for (const char* c : {"MdiWindow on", "HostForeground", "UpdateButtons", "Panel active", "DefaultCursor",
+                        "ReceiveCancel off"})
+    out.push_back(c);
+  if (normalEnd) out.push_back("Focus");
+  return out;
+}
+
 // Records every step as a line; the host can be made to receive or to answer a command.
 class RecordingPort final : public HostEditPort {
  public:
@@ -153,9 +164,17 @@ TEST_F(ApplyAndUndo, WhileTheHostReceivesTheChangeWaitsForUndo) {
   EXPECT_EQ(ReadFileBytes(mbx), kOriginal);
   EXPECT_TRUE(port.undoEnabled);
 
+  // Undo (no question) exchanges only once the host has stopped receiving, with the host held off.
   port.calls.clear();
-  editor.RepairMbxPopupClick();  // no receiving check, no question
-  EXPECT_EQ(port.calls, (Calls{"Log IDX Reconstruct", "Command 32884", "Jump", "Undo off"}));
+  editor.RepairMbxPopupClick();
+  EXPECT_EQ(port.calls, InFrame({"IsHostReceiving", "Message 65342 help 0"}, false));
+  EXPECT_EQ(ReadFileBytes(mbx), kOriginal);
+  EXPECT_TRUE(port.undoEnabled);
+
+  port.receiving = false;
+  port.calls.clear();
+  editor.RepairMbxPopupClick();
+  EXPECT_EQ(port.calls, InFrame({"IsHostReceiving", "Log IDX Reconstruct", "Command 32884", "Jump", "Undo off"}));
   EXPECT_EQ(ReadFileBytes(mbx), kChanged);
 }
 
@@ -166,8 +185,8 @@ TEST_F(ApplyAndUndo, MailTheHostAddedIsNeverExchangedAway) {
   AppendMail();
   port.calls.clear();
   editor.RepairMbxPopupClick();
-  EXPECT_EQ(port.calls,
-            (Calls{"Message 65284 help 0", "Log IDX Reconstruct", "Command 32884", "Jump", "Undo off"}));
+  EXPECT_EQ(port.calls, InFrame({"IsHostReceiving", "Message 65284 help 0", "Log IDX Reconstruct", "Command 32884",
+                                 "Jump", "Undo off"}));
   EXPECT_EQ(ReadFileBytes(mbx), kChanged + kArrived);
   EXPECT_EQ(ReadFileBytes(rbk), kOriginal);
 
@@ -177,6 +196,7 @@ TEST_F(ApplyAndUndo, MailTheHostAddedIsNeverExchangedAway) {
   port.receiving = true;
   ASSERT_EQ(editor.ApplyRewrite(mbx, IDS_DATE_RECEIVING), ApplyResult::kHostReceiving);
   AppendMail();
+  port.receiving = false;
   editor.RepairMbxPopupClick();
   EXPECT_EQ(ReadFileBytes(mbx), kOriginal + kArrived);
 }
@@ -196,22 +216,26 @@ TEST_F(ApplyAndUndo, WhatTheHostDoesOnOurOwnCommandsDoesNotBlockTheAbandon) {
   EXPECT_EQ(ReadFileBytes(mbx), kOriginal);
 }
 
-TEST_F(ApplyAndUndo, AnExchangeThatCannotBeMadeIsReported) {
+// Mailbox, backup and a file under the exchange name: mail waits out of the host's sight, and the user is
+// told which file holds it; none of the three is touched.
+TEST_F(ApplyAndUndo, MailLeftUnderTheExchangeNameIsReportedByName) {
   Rewrite();
-  WriteFileBytes(tmp.path() + "InBox.tmpmbx", "left over");
+  const std::string left = tmp.path() + "InBox.tmpmbx";
+  WriteFileBytes(left, "From: z\r\n\r\nmail before an exchange\r\n");
   EXPECT_EQ(editor.ApplyRewrite(mbx, IDS_THREAD_RECEIVING), ApplyResult::kNotExchanged);
-  EXPECT_EQ(port.calls.back(), "Message 65284 help 0");
+  EXPECT_EQ(port.calls, (Calls{"Undo on", "IsHostReceiving", "Log " + left, "Message 65341 help 0"}));
   EXPECT_EQ(ReadFileBytes(mbx), kOriginal);
   EXPECT_EQ(ReadFileBytes(rbk), kChanged);
+  EXPECT_EQ(ReadFileBytes(left), "From: z\r\n\r\nmail before an exchange\r\n");
 }
 
 TEST_F(ApplyAndUndo, AFailedRewriteShowsTheEnginesMessage) {
   class NoDisk final : public MailboxStorage {
    public:
-    std::unique_ptr<ByteSource> OpenRead(const std::string& path) override {
-      return FileMailboxStorage().OpenRead(path);
+    std::unique_ptr<ByteSource> OpenRead(const std::string& path, Status& status) override {
+      return FileMailboxStorage().OpenRead(path, status);
     }
-    std::unique_ptr<ByteSink> Create(const std::string&) override {
+    std::unique_ptr<ByteSink> Create(const std::string&, Status&) override {
       class Full final : public ByteSink {
         bool Write(const char*, size_t) override { return false; }
         bool Finish() override { return true; }

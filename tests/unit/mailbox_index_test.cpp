@@ -140,7 +140,7 @@ TEST(ParseIndexLine, FillsEveryFieldAndExpandsAgainstThePreviousLine) {
   ASSERT_TRUE(ParseIndexLine(Line({"x", "\x03", "plain", "\x03" "6\x01" "again", "0", "R ", "<id2>", "\x03",
                                    "\x03" "ignored", "12", "", "n/a"}),
                              first, second, japan));
-  EXPECT_EQ(second.Offset, 0);  // not a number
+  EXPECT_EQ(second.Offset, kOffsetInvalid);  // not a number
   EXPECT_EQ(second.Text1, "Alice <a@example.com>");
   EXPECT_EQ(second.Text2, "plain");
   EXPECT_EQ(second.Subject, "Hello again");
@@ -163,7 +163,7 @@ TEST(ParseIndexLine, FieldsAreCountedFromTheRight) {
   EXPECT_EQ(e.Size, 5);
   EXPECT_EQ(e.Value10, 6);
   EXPECT_EQ(e.Value11, 7);
-  EXPECT_EQ(e.Offset, 0);
+  EXPECT_EQ(e.Offset, kOffsetInvalid);
   EXPECT_EQ(e.MessageId, "");
 
   ParseIndexLine("42", TBeckyIdxFormat{}, e, utc);  // no separator at all: all of it is field 11
@@ -172,9 +172,38 @@ TEST(ParseIndexLine, FieldsAreCountedFromTheRight) {
 
   // More than eleven separators: field 0 keeps the surplus and is no number.
   ParseIndexLine("9\x02" + Line({"10", "a", "b", "S", "0", "", "<m>", "", "", "3", "0", "0"}), TBeckyIdxFormat{}, e, utc);
-  EXPECT_EQ(e.Offset, 0);
+  EXPECT_EQ(e.Offset, kOffsetInvalid);
   EXPECT_EQ(e.Text1, "a");
   EXPECT_EQ(e.Size, 3);
+}
+
+// An offset that is not one must never read as 0, the place of the first mail.
+TEST(ParseIndexLine, OnlyAPlainNumberInRangeIsAnOffset) {
+  const TimeZoneInfo utc = Zone(0);
+  const struct {
+    std::string field;
+    int32_t offset;
+  } cases[] = {
+      {"0", 0},
+      {" 123 ", 123},
+      {"2147483647", 2147483647},
+      {"2147483648", kOffsetInvalid},  // past 2 GiB
+      {"4294967296", kOffsetInvalid},  // would wrap to 0
+      {"99999999999", kOffsetInvalid},
+      {"", kOffsetInvalid},
+      {"-1", kOffsetInvalid},
+      {"+5", kOffsetInvalid},
+      {"12a", kOffsetInvalid},
+      {"1 2", kOffsetInvalid},
+      {"0x10", kOffsetInvalid},
+      {"7\x02" "From text", kOffsetInvalid},  // a stray separator shifted the fields
+  };
+  for (const auto& c : cases) {
+    TBeckyIdxFormat e;
+    ParseIndexLine(Line({c.field, "a", "b", "S", "0", "", "<m>", "", "", "3", "0", "0"}), TBeckyIdxFormat{},
+                   e, utc);
+    EXPECT_EQ(e.Offset, c.offset) << c.field;
+  }
 }
 
 TEST(ParseIndexLine, StampsPastTheSignedRangeAreStillTimes) {

@@ -21,6 +21,7 @@ struct GoldenCase {
   std::string name, input, mode, value;
   int32_t offset = 0;
   int32_t result = 0;
+  std::string messageId, subject;  // what the index entry says of the message
 };
 
 std::vector<GoldenCase> LoadCases() {
@@ -33,21 +34,23 @@ std::vector<GoldenCase> LoadCases() {
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string> f;
     size_t start = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
       const size_t tab = line.find('\t', start);
       f.push_back(line.substr(start, tab - start));
       start = tab + 1;
     }
-    out.push_back({f[0], f[1], f[2], line.substr(start), std::stoi(f[3]), std::stoi(f[4])});
+    out.push_back({f[0], f[1], f[2], line.substr(start), std::stoi(f[3]), std::stoi(f[4]), f[5], f[6]});
   }
   return out;
 }
 
 int ModeOf(const std::string& name) { return name == "thread" ? rmThread : name == "date" ? rmDate : rmProperty; }
 
-TBeckyIdxFormat At(int32_t offset) {
+TBeckyIdxFormat At(int32_t offset, std::string messageId = "", std::string subject = "") {
   TBeckyIdxFormat e;
   e.Offset = offset;
+  e.MessageId = std::move(messageId);
+  e.Subject = std::move(subject);
   return e;
 }
 
@@ -72,7 +75,8 @@ TEST(RewriteMailHeader, MatchesTheGoldenFiles) {
       RewriteOptions options;
       options.bufferSize = buffer;
       options.showMessage = [&](int id) { shown.push_back(id); };
-      const int32_t result = RewriteMailHeader(mbx, At(c.offset), c.value, ModeOf(c.mode), options);
+      const int32_t result =
+          RewriteMailHeader(mbx, At(c.offset, c.messageId, c.subject), c.value, ModeOf(c.mode), options);
       EXPECT_EQ(result, c.result) << c.name << " buffer " << buffer;
       EXPECT_EQ(ReadFileBytes(mbx), input) << c.name << ": the mailbox is never written";
       EXPECT_TRUE(shown.empty()) << c.name;
@@ -136,7 +140,9 @@ TEST(RewriteMailHeader, LongHeaderLinesAreStreamedWhole) {
   WriteFileBytes(mbx, before + header + after);
   RewriteOptions options;
   options.bufferSize = 4096;
-  ASSERT_EQ(RewriteMailHeader(mbx, At(static_cast<int32_t>(before.size())), "<p>", rmThread, options), 0);
+  ASSERT_EQ(RewriteMailHeader(mbx, At(static_cast<int32_t>(before.size()), "", std::string(300000, 's')), "<p>",
+                              rmThread, options),
+            0);
   EXPECT_EQ(ReadFileBytes(tmp.path() + "Box.rbk"),
             before + "From: b\r\n" + longSubject + "\r\n" + longName + "\r\nIn-Reply-To: <p>\r\nReferences: <p>\r\n" +
                 after);
@@ -154,12 +160,12 @@ class FaultyStorage final : public MailboxStorage {
   int reads = 0;
   int writes = 0;
 
-  std::unique_ptr<ByteSource> OpenRead(const std::string& path) override {
-    auto inner = FileMailboxStorage().OpenRead(path);
+  std::unique_ptr<ByteSource> OpenRead(const std::string& path, Status& status) override {
+    auto inner = FileMailboxStorage().OpenRead(path, status);
     return inner ? std::make_unique<Source>(std::move(inner), *this) : nullptr;
   }
-  std::unique_ptr<ByteSink> Create(const std::string& path) override {
-    auto inner = FileMailboxStorage().Create(path);
+  std::unique_ptr<ByteSink> Create(const std::string& path, Status& status) override {
+    auto inner = FileMailboxStorage().Create(path, status);
     return inner ? std::make_unique<Sink>(std::move(inner), *this) : nullptr;
   }
 
@@ -215,7 +221,8 @@ class RewriteFaults : public ::testing::Test {
     options.storage = &storage;
     options.bufferSize = 16;
     options.showMessage = [&](int id) { shown.push_back(id); };
-    return RewriteMailHeader(mbx, At(static_cast<int32_t>(kFirst.size())), "1,1,2,255,<new@x>", rmProperty, options);
+    return RewriteMailHeader(mbx, At(static_cast<int32_t>(kFirst.size()), "<old@x>"), "1,1,2,255,<new@x>", rmProperty,
+                             options);
   }
 
   const std::string kFirst = "From: a@example.com\r\nSubject: one\r\n\r\nBody one.\r\n";
