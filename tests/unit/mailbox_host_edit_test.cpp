@@ -1,6 +1,7 @@
 // The tool frame and the apply, abandon and undo steps against a recorded main window and host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -247,6 +248,90 @@ TEST_F(ApplyAndUndo, AFailedRewriteShowsTheEnginesMessage) {
   TBeckyIdxFormat entry;
   EXPECT_EQ(editor.RewriteMailHeader(mbx, entry, "x", rmDate), -1);
   EXPECT_EQ(port.calls, (Calls{"Message 65284 help 0"}));
+}
+
+// Only the backup the last successful rewrite of this mailbox wrote is ever exchanged: any other one holds
+// text the user was not shown (an older change, or a copy a failed rewrite did not replace).
+TEST_F(ApplyAndUndo, OnlyTheBackupOfTheLastSuccessfulRewriteIsApplied) {
+  const std::string older = "From: b\r\nDate: an older change\r\n\r\n";
+  TBeckyIdxFormat notThere;
+  notThere.Offset = 3;
+  const struct {
+    const char* name;
+    std::function<void()> before;
+  } cases[] = {
+      {"no rewrite at all", [] {}},
+      {"a failed rewrite after a successful one",
+       [&] {
+         Rewrite();
+         WriteFileBytes(rbk, older);
+         EXPECT_EQ(editor.RewriteMailHeader(mbx, notThere, "x", rmDate), -1);
+       }},
+      {"a rewrite of another mailbox",
+       [&] {
+         WriteFileBytes(tmp.path() + "Other.mbx", kOriginal);
+         TBeckyIdxFormat entry;
+         entry.Offset = static_cast<int32_t>(kFirst.size());
+         EXPECT_EQ(editor.RewriteMailHeader(tmp.path() + "Other.mbx", entry, "x", rmDate), 0);
+       }},
+      {"a second apply of one rewrite",
+       [&] {
+         Rewrite();
+         ASSERT_EQ(editor.ApplyRewrite(mbx, IDS_DATE_RECEIVING), ApplyResult::kExchanged);
+         editor.AbandonChange();
+       }},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(mbx, kOriginal);
+    WriteFileBytes(rbk, older);
+    c.before();
+    const std::optional<std::string> mailbox = ReadFileBytes(mbx), backup = ReadFileBytes(rbk);
+    port.calls.clear();
+    port.undoEnabled = false;
+    EXPECT_EQ(editor.ApplyRewrite(mbx, IDS_DATE_RECEIVING), ApplyResult::kNotExchanged) << c.name;
+    EXPECT_EQ(port.calls, (Calls{"Message 65284 help 0"})) << c.name;
+    EXPECT_FALSE(port.undoEnabled) << c.name;
+    EXPECT_EQ(ReadFileBytes(mbx), mailbox) << c.name;
+    EXPECT_EQ(ReadFileBytes(rbk), backup) << c.name;
+  }
+}
+
+// Every exchange first checks that mailbox and backup are still the files it left: a file written or
+// replaced meanwhile (mail the host added, a backup another program put there) is never swapped.
+TEST_F(ApplyAndUndo, AnExchangeRefusesFilesThatChangedMeanwhile) {
+  const std::string foreign = "From: x\r\n\r\nA foreign backup, longer than the others.\r\n";
+  const struct {
+    const char* name;
+    bool beforeApply;  // else between the apply and the undo
+    bool backup;       // else the mailbox
+  } cases[] = {
+      {"backup replaced before the apply", true, true},
+      {"mailbox written before the apply", true, false},
+      {"backup replaced before the undo", false, true},
+      {"mailbox written before the undo", false, false},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(mbx, kOriginal);
+    Rewrite();
+    if (!c.beforeApply) {
+      ASSERT_EQ(editor.ApplyRewrite(mbx, IDS_DATE_RECEIVING), ApplyResult::kExchanged) << c.name;
+    }
+    if (c.backup) {
+      WriteFileBytes(rbk, foreign);
+    } else {
+      AppendMail();
+    }
+    const std::optional<std::string> mailbox = ReadFileBytes(mbx), backup = ReadFileBytes(rbk);
+    port.calls.clear();
+    if (c.beforeApply) {
+      EXPECT_EQ(editor.ApplyRewrite(mbx, IDS_DATE_RECEIVING), ApplyResult::kNotExchanged) << c.name;
+    } else {
+      editor.RepairMbxPopupClick();
+    }
+    EXPECT_EQ(std::count(port.calls.begin(), port.calls.end(), "Message 65284 help 0"), 1) << c.name;
+    EXPECT_EQ(ReadFileBytes(mbx), mailbox) << c.name;
+    EXPECT_EQ(ReadFileBytes(rbk), backup) << c.name;
+  }
 }
 
 }  // namespace

@@ -416,5 +416,35 @@ TEST_F(FindMail, AnUnusableIndexOrZoneFindsNothing) {
   EXPECT_EQ(target.Offset, kMailNotFound);
 }
 
+// The lookup without exceptions says why it found nothing, and never hands out an entry without an offset.
+TEST_F(FindMail, TheLookupsStatusSaysWhy) {
+  const std::string s1 = StampFor(2024, 1, 2, 15, 4);
+  const std::string damaged = tmp.path() + "Damaged.idx";
+  WriteFileBytes(damaged, Line({"12a", "Eve", "", "Broken", s1, "", "<f@x>", "", "", "600", "0", "0"}) + "\r\n" +
+                              Line({"0", "Eve", "", "Sub\x02ject", s1, "", "<g@x>", "", "", "700", "0", "0"}));
+  const struct {
+    std::string index, date;
+    int32_t size;
+    std::string wantedId;
+    StatusCode code;
+    int32_t offset;
+  } cases[] = {
+      {index, "2024/01/02 15:04", 100, "", StatusCode::kOk, 0},
+      {index, "2024/03/04 23:59", 300, "<e@x>", StatusCode::kOk, 1700},
+      {index, "2000/01/01 00:00", 100, "", StatusCode::kMailNotFound, kMailNotFound},
+      {tmp.path() + "Missing.idx", "", 100, "", StatusCode::kIndexUnusable, kIndexUnusable},
+      {damaged, "2024/01/02 15:04", 600, "", StatusCode::kRefused, kOffsetInvalid},  // damaged digits
+      {damaged, "2024/01/02 15:04", 700, "", StatusCode::kRefused, kOffsetInvalid},  // a stray separator
+      {damaged, "2024/01/02 15:04", 700, "<f@x>", StatusCode::kRefused, kOffsetInvalid},
+  };
+  for (const auto& c : cases) {
+    TBeckyIdxFormat current, target;
+    const Status status =
+        LookUpMailInIndex({zone, dates}, c.index, c.date, c.size, "", c.wantedId, current, target);
+    EXPECT_EQ(status.code(), c.code) << c.index << " " << c.size;
+    EXPECT_EQ(target.Offset, c.offset) << c.index << " " << c.size;
+  }
+}
+
 }  // namespace
 }  // namespace retracer

@@ -157,16 +157,24 @@ class FaultyStorage final : public MailboxStorage {
   int failWriteAt = 0;
   bool failFinish = false;
   std::function<void()> duringRead;  // runs at the second read
+  Status openStatus, createStatus, moveStatus;  // a failure to open, create or rename when set
   int reads = 0;
   int writes = 0;
 
   std::unique_ptr<ByteSource> OpenRead(const std::string& path, Status& status) override {
+    status = openStatus;
+    if (!status) return nullptr;
     auto inner = FileMailboxStorage().OpenRead(path, status);
     return inner ? std::make_unique<Source>(std::move(inner), *this) : nullptr;
   }
   std::unique_ptr<ByteSink> Create(const std::string& path, Status& status) override {
+    status = createStatus;
+    if (!status) return nullptr;
     auto inner = FileMailboxStorage().Create(path, status);
     return inner ? std::make_unique<Sink>(std::move(inner), *this) : nullptr;
+  }
+  Status MoveReplace(const std::string& from, const std::string& to) override {
+    return moveStatus ? MailboxStorage::MoveReplace(from, to) : moveStatus;
   }
 
  private:
@@ -212,7 +220,15 @@ class RewriteFaults : public ::testing::Test {
   void SetUp() override {
     mbx = tmp.path() + "InBox.mbx";
     rbk = tmp.path() + "InBox.rbk";
+    fresh = tmp.path() + "InBox.rbktmp";
     WriteFileBytes(mbx, original);
+    WriteFileBytes(rbk, kEarlier);
+  }
+  // After a failure: the mailbox as it was, the backup of the earlier change still there, no partial copy.
+  void ExpectFilesAsTheyWere(const std::string& what) {
+    EXPECT_EQ(ReadFileBytes(mbx), original) << what;
+    EXPECT_EQ(ReadFileBytes(rbk), kEarlier) << what << ": the only copy of the text before the earlier change";
+    EXPECT_FALSE(fs::Exists(fresh)) << what;
   }
 
   // Runs the rewrite of the second message through `storage` with small buffers.
@@ -230,15 +246,16 @@ class RewriteFaults : public ::testing::Test {
                                "From: b@example.com\r\nSubject: two\r\nX-Priority: 5\r\nMessage-Id: <old@x>\r\n"
                                "X-Becky-Color: 12\r\n  continued\r\n\r\nBody two.\r\n"
                                "From: c@example.com\r\n\r\nBody three.\r\n";
+  const std::string kEarlier = "the backup of an earlier change";
   TempFolder tmp;
-  std::string mbx, rbk;
+  std::string mbx, rbk, fresh;
   std::vector<int> shown;
 };
 
-TEST_F(RewriteFaults, AWriteErrorAtAnyWriteLeavesTheMailboxAndNoBackup) {
+TEST_F(RewriteFaults, AWriteErrorAtAnyWriteLeavesTheMailboxAndTheEarlierBackup) {
   FaultyStorage clean;
   ASSERT_EQ(Run(clean), 0);
-  fs::Remove(rbk);
+  WriteFileBytes(rbk, kEarlier);
   const int totalWrites = clean.writes;
   ASSERT_GT(totalWrites, 20);
   for (int n = 1; n <= totalWrites + 1; ++n) {
@@ -251,15 +268,14 @@ TEST_F(RewriteFaults, AWriteErrorAtAnyWriteLeavesTheMailboxAndNoBackup) {
     shown.clear();
     EXPECT_EQ(Run(storage), -1) << "write " << n;
     EXPECT_EQ(shown, std::vector<int>{IDS_MBX_INTERNAL_ERROR}) << "write " << n;
-    EXPECT_EQ(ReadFileBytes(mbx), original) << "write " << n;
-    EXPECT_FALSE(fs::Exists(rbk)) << "write " << n << ": an incomplete copy could later be exchanged";
+    ExpectFilesAsTheyWere("write " + std::to_string(n));
   }
 }
 
-TEST_F(RewriteFaults, AReadErrorAtAnyReadLeavesTheMailboxAndNoBackup) {
+TEST_F(RewriteFaults, AReadErrorAtAnyReadLeavesTheMailboxAndTheEarlierBackup) {
   FaultyStorage clean;
   ASSERT_EQ(Run(clean), 0);
-  fs::Remove(rbk);
+  WriteFileBytes(rbk, kEarlier);
   const int totalReads = clean.reads;
   for (int n = 1; n <= totalReads; ++n) {
     FaultyStorage storage;
@@ -267,8 +283,7 @@ TEST_F(RewriteFaults, AReadErrorAtAnyReadLeavesTheMailboxAndNoBackup) {
     shown.clear();
     EXPECT_EQ(Run(storage), -1) << "read " << n;
     EXPECT_EQ(shown, std::vector<int>{IDS_MBX_INTERNAL_ERROR}) << "read " << n;
-    EXPECT_EQ(ReadFileBytes(mbx), original);
-    EXPECT_FALSE(fs::Exists(rbk)) << "read " << n;
+    ExpectFilesAsTheyWere("read " + std::to_string(n));
   }
 }
 
@@ -282,7 +297,156 @@ TEST_F(RewriteFaults, AMailboxWrittenWhileItIsCopiedGivesNoBackup) {
   };
   EXPECT_EQ(Run(storage), -1);
   EXPECT_EQ(shown, std::vector<int>{IDS_MBX_INTERNAL_ERROR});
-  EXPECT_FALSE(fs::Exists(rbk));
+  EXPECT_EQ(ReadFileBytes(rbk), kEarlier);
+  EXPECT_FALSE(fs::Exists(fresh));
+}
+
+// Each failure keeps the system's reason, and a failure to open is no longer the same answer as "no
+// message there": the tool can show its internal-error message for the one and the index's for the other.
+TEST_F(RewriteFaults, TheStatusSaysWhyAndKeepsTheSystemsError) {
+  const auto entry = At(static_cast<int32_t>(kFirst.size()), "<old@x>");
+  const auto run = [&](FaultyStorage& storage, const TBeckyIdxFormat& e, const std::string& path) {
+    RewriteOptions options;
+    options.storage = &storage;
+    options.showMessage = [&](int id) { shown.push_back(id); };
+    return RewriteHeader(path, e, "x", rmDate, options);
+  };
+  const struct {
+    const char* name;
+    Status openRead, create, move;
+    TBeckyIdxFormat entry;
+    bool noMailbox;
+    Status expected;
+    std::vector<int> shown;
+  } cases[] = {
+      {"done", {}, {}, {}, entry, false, Status::Ok(), {}},
+      {"no mailbox", {}, {}, {}, entry, true, Status(StatusCode::kNoMailbox), {}},
+      {"not a message", {}, {}, {}, At(3), false, Status(StatusCode::kNotAMessage), {}},
+      {"mailbox locked", Status(StatusCode::kAccessDenied, 13), {}, {}, entry, false,
+       Status(StatusCode::kAccessDenied, 13), {}},
+      {"copy not created", {}, Status(StatusCode::kDiskFull, 28), {}, entry, false, Status(StatusCode::kDiskFull, 28),
+       {}},
+      {"backup not replaced", {}, {}, Status(StatusCode::kAccessDenied, 5), entry, false,
+       Status(StatusCode::kAccessDenied, 5), {IDS_MBX_INTERNAL_ERROR}},
+  };
+  for (const auto& c : cases) {
+    FaultyStorage storage;
+    storage.openStatus = c.openRead;
+    storage.createStatus = c.create;
+    storage.moveStatus = c.move;
+    shown.clear();
+    const Status status = run(storage, c.entry, c.noMailbox ? tmp.path() + "Missing.mbx" : mbx);
+    EXPECT_EQ(status, c.expected) << c.name;
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(ReadFileBytes(mbx), original) << c.name;
+    if (!c.expected.ok()) ExpectFilesAsTheyWere(c.name);
+    WriteFileBytes(rbk, kEarlier);
+  }
+}
+
+TEST(ToolMessageFor, OneTableFromStatusToMessage) {
+  const struct {
+    StatusCode code;
+    int message;
+  } cases[] = {
+      {StatusCode::kOk, 0},
+      {StatusCode::kIndexUnusable, IDS_INDEX_NOT_FOUND},
+      {StatusCode::kMailNotFound, IDS_MAIL_NOT_IN_INDEX},
+      {StatusCode::kRefused, IDS_MBX_REFUSED},
+      {StatusCode::kNotAMessage, IDS_DATE_INTERNAL_ERROR},
+      {StatusCode::kNoMailbox, IDS_DATE_INTERNAL_ERROR},
+      {StatusCode::kAccessDenied, IDS_DATE_INTERNAL_ERROR},
+      {StatusCode::kIoError, IDS_DATE_INTERNAL_ERROR},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ToolMessageFor(Status(c.code), IDS_DATE_INTERNAL_ERROR), c.message) << StatusCodeName(c.code);
+}
+
+// ---- the message at the offset must be the entry's, and its header must be one that can be cut apart ----
+
+class RewriteGuards : public ::testing::Test {
+ protected:
+  // Runs the rewrite on `mailbox` and checks that a refusal left every file as it was.
+  int32_t Run(const std::string& mailbox, const TBeckyIdxFormat& entry, const std::string& value, int mode,
+              const std::string& what) {
+    const std::string mbx = tmp.path() + "Box.mbx", rbk = tmp.path() + "Box.rbk";
+    WriteFileBytes(mbx, mailbox);
+    WriteFileBytes(rbk, "earlier backup");
+    const int32_t result = RewriteMailHeader(mbx, entry, value, mode);
+    EXPECT_EQ(ReadFileBytes(mbx), mailbox) << what;
+    if (result != 0) {
+      EXPECT_EQ(ReadFileBytes(rbk), "earlier backup") << what;
+      EXPECT_FALSE(fs::Exists(tmp.path() + "Box.rbktmp")) << what;
+    }
+    return result;
+  }
+  TempFolder tmp;
+};
+
+std::string IndexLine(std::initializer_list<std::string> fields) {
+  std::string out;
+  for (const std::string& f : fields) out += (out.empty() ? "" : "\x02") + f;
+  return out;
+}
+
+TEST_F(RewriteGuards, NeverRewritesAMessageThatIsNotTheEntrys) {
+  const std::string m1 = "From: a@x\r\nSubject: one\r\nMessage-Id: <1@x>\r\n\r\nBody one.\r\n";
+  const std::string m2 = "From: b@x\r\nSubject: two\r\nMessage-Id:\r\n <2@x>\r\n\r\nBody two.\r\n";
+  const std::string m3 = "From: c@x\r\nSubject:  three\r\n  again\r\n\r\nBody three.\r\n";
+  const std::string m4 = "From: d@x\r\nSubject: =?ISO-2022-JP?B?GyRCJEgbKEI=?=\r\n\r\nBody four.\r\n";
+  const std::string mailbox = m1 + m2 + m3 + m4;
+  const std::string o2 = std::to_string(m1.size()), o3 = std::to_string(m1.size() + m2.size());
+  const int32_t o4 = static_cast<int32_t>(m1.size() + m2.size() + m3.size());
+  const auto parsed = [](const std::string& line) {
+    TBeckyIdxFormat e;
+    ParseIndexLine(line, TBeckyIdxFormat{}, e, TimeZoneInfo{});
+    return e;
+  };
+  const struct {
+    const char* name;
+    TBeckyIdxFormat entry;
+    int32_t result;
+  } cases[] = {
+      // Entries as a damaged index gives them: each named mail 2, and read as offset 0 they hit mail 1.
+      {"damaged digits", parsed(IndexLine({o2 + "x", "b@x", "", "two", "0", "", "<2@x>", "", "", "1", "0", "0"})), -1},
+      {"a stray separator", parsed(IndexLine({o2, "b@x", "", "t\x02wo", "0", "", "<2@x>", "", "", "1", "0", "0"})),
+       -1},
+      {"fields missing", parsed(IndexLine({"b@x", "", "two", "0", "", "<2@x>", "", "", "1", "0", "0"})), -1},
+      {"past 2^32", parsed(IndexLine({std::to_string(4294967296ull + m1.size()), "b@x", "", "two", "0", "", "<2@x>",
+                                      "", "", "1", "0", "0"})),
+       -1},
+      {"the right line", parsed(IndexLine({o2, "b@x", "", "two", "0", "", "<2@x>", "", "", "1", "0", "0"})), 0},
+      // A stale index: the offset names another message than the entry's.
+      {"another Message-Id", At(0, "<2@x>"), -1},
+      {"no Message-Id in the entry", At(0, "", "one"), -1},
+      {"another subject", At(std::stoi(o3), "", "four"), -1},
+      {"the same subject, folded", At(std::stoi(o3), "", "three again"), 0},
+      {"an encoded subject is taken on trust", At(o4, "", "anything"), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(mailbox, c.entry, "new date", rmDate, c.name), c.result) << c.name;
+}
+
+// Lines that do not end with CR LF and values with line breaks would move the end of the header: the
+// rewrite would change the next mail's header or turn header lines into body text.
+TEST_F(RewriteGuards, HeadersAndValuesWithLineBreaksOfTheirOwnAreRefused) {
+  const std::string next = "From: b\r\nDate: two\r\n\r\nBody two.\r\n";
+  const struct {
+    const char* name;
+    std::string mailbox;
+    std::string subject;
+    int mode;
+    std::string value;
+  } cases[] = {
+      {"LF line ends throughout", "From: a\nSubject: s\nDate: one\n\nBody.\n", "", rmThread, "<p@x>"},
+      {"LF line ends, then a CR LF mail", "From: a\nDate: one\n\nBody one.\r\n" + next, "", rmDate, "new"},
+      {"CR line ends", "From: a\rDate: one\r\rBody one.\r\n" + next, "", rmDate, "new"},
+      {"an LF in a folded line", "From: a\r\nSubject: s\r\n x\ny\r\nDate: one\r\n\r\nBody.\r\n" + next,
+       "s x y", rmDate, "new"},
+      {"CR LF in a date", "From: a\r\nDate: one\r\n\r\nBody.\r\n", "", rmDate, "Mon\r\nX-Injected: 1"},
+      {"LF in a parent", "From: a\r\n\r\nBody.\r\n", "", rmThread, "<p@x>\n\nbody"},
+      {"CR in a Message-Id", "From: a\r\n\r\nBody.\r\n", "", rmProperty, "0,0,1,0,<a@x>\r"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.mailbox, At(0, "", c.subject), c.value, c.mode, c.name), -1) << c.name;
 }
 
 }  // namespace
