@@ -449,5 +449,94 @@ TEST_F(RewriteGuards, HeadersAndValuesWithLineBreaksOfTheirOwnAreRefused) {
   for (const auto& c : cases) EXPECT_EQ(Run(c.mailbox, At(0, "", c.subject), c.value, c.mode, c.name), -1) << c.name;
 }
 
+// ---- mailboxes past 2 GiB ----
+
+// Reads the real file; the copy is only counted, and its last bytes kept.
+class CountingStorage final : public MailboxStorage {
+ public:
+  std::unique_ptr<ByteSource> OpenRead(const std::string& path, Status& status) override {
+    return FileMailboxStorage().OpenRead(path, status);
+  }
+  std::unique_ptr<ByteSink> Create(const std::string&, Status& status) override {
+    status = Status::Ok();
+    ++creates;
+    return std::make_unique<Sink>(*this);
+  }
+  Status MoveReplace(const std::string&, const std::string&) override { return Status::Ok(); }
+  Status Remove(const std::string&) override { return Status::Ok(); }
+
+  int creates = 0;
+  uint64_t written = 0;
+  std::string tail;
+
+ private:
+  class Sink final : public ByteSink {
+   public:
+    explicit Sink(CountingStorage& s) : s_(s) {}
+    bool Write(const char* data, size_t n) override {
+      s_.written += n;
+      s_.tail.append(data, n);
+      if (s_.tail.size() > 4096) s_.tail.erase(0, s_.tail.size() - 4096);
+      return true;
+    }
+    bool Finish() override { return true; }
+
+   private:
+    CountingStorage& s_;
+  };
+};
+
+bool WriteAt(std::FILE* f, uint64_t position, const std::string& bytes) {
+#ifdef _WIN32
+  if (_fseeki64(f, static_cast<int64_t>(position), SEEK_SET) != 0) return false;
+#else
+  if (fseeko(f, static_cast<off_t>(position), SEEK_SET) != 0) return false;
+#endif
+  return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+}
+
+// The index keeps offsets as 32-bit numbers. A mail that starts below 2 GiB is rewritten correctly however
+// far the mailbox goes on; one that starts past 2 GiB cannot be named by the index and is refused, never
+// taken for another.
+TEST(RewriteLargeMailbox, MailPast2GiBIsRefusedAndMailBeforeItIsRewritten) {
+  TempFolder tmp;
+  const std::string mbx = tmp.path() + "Large.mbx";
+  constexpr uint64_t kTwoGiB = uint64_t{1} << 31;
+  const uint64_t atA = kTwoGiB - 64, atB = kTwoGiB + 64;
+  const std::string headA = "From: a@x\r\nMessage-Id: <a@x>\r\n", restA = "\r\nBody a, across 2 GiB.\r\n";
+  const std::string b = "From: b@x\r\nMessage-Id: <b@x>\r\n\r\nBody b.\r\n";
+  {
+    // Sparse: only the three messages take room on the disk.
+    std::FILE* f = fs::Open(mbx, "wb");
+    ASSERT_NE(f, nullptr);
+    const bool ok = WriteAt(f, 0, "From: z@x\r\n\r\n") && WriteAt(f, atA, headA + restA) &&
+                    WriteAt(f, atA + headA.size() + restA.size(), std::string(atB - atA - headA.size() - restA.size(), '.')) &&
+                    WriteAt(f, atB, b);
+    ASSERT_EQ(std::fclose(f), 0);
+    if (!ok) GTEST_SKIP() << "no room for a sparse file past 2 GiB here";
+  }
+  const uint64_t size = atB + b.size();
+
+  // The index line of mail B: its offset does not fit the entry.
+  TBeckyIdxFormat entryB;
+  ParseIndexLine(IndexLine({std::to_string(atB), "b@x", "", "", "0", "", "<b@x>", "", "", "1", "0", "0"}),
+                 TBeckyIdxFormat{}, entryB, TimeZoneInfo{});
+  EXPECT_EQ(entryB.Offset, kOffsetInvalid);
+  CountingStorage refused;
+  RewriteOptions options;
+  options.storage = &refused;
+  EXPECT_EQ(RewriteHeader(mbx, entryB, "<p@x>", rmThread, options).code(), StatusCode::kRefused);
+  EXPECT_EQ(refused.creates, 0);
+
+  CountingStorage done;
+  options.storage = &done;
+  const std::string added = "In-Reply-To: <p@x>\r\nReferences: <p@x>\r\n";
+  ASSERT_EQ(RewriteHeader(mbx, At(static_cast<int32_t>(atA), "<a@x>"), "<p@x>", rmThread, options), Status::Ok());
+  EXPECT_EQ(done.written, size + added.size());
+  const std::string expectedTail = headA + added + restA + std::string(atB - atA - headA.size() - restA.size(), '.') + b;
+  ASSERT_GE(done.tail.size(), expectedTail.size());
+  EXPECT_EQ(done.tail.substr(done.tail.size() - expectedTail.size()), expectedTail);
+}
+
 }  // namespace
 }  // namespace retracer
