@@ -24,7 +24,8 @@ TEST(Recovery, AStartPutsBackAMailboxLeftUnderItsExchangeName) {
   const std::string trash = host.File("User0\\Trash");
   const std::string trashMail = ReadFileBytes(trash + ".mbx");
   WriteFileBytes(trash + ".tmpmbx", "the text before the change");
-  // Inbox of another account: all three names taken; nothing can be decided, nothing is touched.
+  // Inbox of another account: all three names taken; nothing can be decided, nothing is touched, and the
+  // user learns which file holds the mail the host no longer shows.
   const std::string other = host.File("User3\\InBox");
   WriteFileBytes(other + ".tmpmbx", "a");
   WriteFileBytes(other + ".rbk", "b");
@@ -32,6 +33,10 @@ TEST(Recovery, AStartPutsBackAMailboxLeftUnderItsExchangeName) {
 
   Installation inst;
   Process retracer = inst.Start();
+  HWND box = WaitForMessageBox(retracer.id());
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(MessageBoxText(box).find("User3\\InBox.tmpmbx"), std::string::npos) << MessageBoxText(box);
+  ASSERT_TRUE(ClickDialogButton(box, IDOK));
   ASSERT_NE(MainFormOf(retracer), nullptr);
   EXPECT_TRUE(WaitUntil([&] { return FileExists(projects + ".mbx"); }));
   EXPECT_EQ(ReadFileBytes(projects + ".mbx"), projectsMail);
