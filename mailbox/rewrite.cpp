@@ -245,13 +245,22 @@ std::string WithoutBlanks(std::string_view text) {
   return out;
 }
 
+// A Message-Id as the index keeps it: the first "<...>" of the field (a comment after it is no part of
+// it), or without angle brackets the field's text without blanks.
+std::string IdOf(std::string_view text) {
+  const size_t open = text.find('<');
+  const size_t close = open == std::string_view::npos ? open : text.find('>', open);
+  if (close != std::string_view::npos) return std::string(text.substr(open, close - open + 1));
+  return WithoutBlanks(text);
+}
+
 // True when the message is the one the index entry describes. A Message-Id decides; without one, the
 // subject does, as far as the header holds it as plain text (the index keeps it decoded, so an encoded or
 // escape-coded subject cannot be compared and is taken on trust).
 bool IsEntrysMessage(const HeaderIdentity& header, const TBeckyIdxFormat& entry) {
-  const std::string wantedId = WithoutBlanks(entry.MessageId);
-  if (!wantedId.empty()) return header.hasMessageId && WithoutBlanks(header.messageId) == wantedId;
-  if (!WithoutBlanks(header.messageId).empty()) return false;
+  const std::string wantedId = IdOf(entry.MessageId);
+  if (!wantedId.empty()) return header.hasMessageId && IdOf(header.messageId) == wantedId;
+  if (header.messageId.find('<') != std::string::npos) return false;
   // A subject longer than what was read of it cannot be compared either.
   if (header.subject.size() >= kMaxFieldText) return true;
   const std::string subject = CollapseBlanks(header.subject);

@@ -391,7 +391,7 @@ std::string IndexLine(std::initializer_list<std::string> fields) {
 
 TEST_F(RewriteGuards, NeverRewritesAMessageThatIsNotTheEntrys) {
   const std::string m1 = "From: a@x\r\nSubject: one\r\nMessage-Id: <1@x>\r\n\r\nBody one.\r\n";
-  const std::string m2 = "From: b@x\r\nSubject: two\r\nMessage-Id:\r\n <2@x>\r\n\r\nBody two.\r\n";
+  const std::string m2 = "From: b@x\r\nSubject: two\r\nMessage-Id:\r\n <2@x> (a comment)\r\n\r\nBody two.\r\n";
   const std::string m3 = "From: c@x\r\nSubject:  three\r\n  again\r\n\r\nBody three.\r\n";
   const std::string m4 = "From: d@x\r\nSubject: =?ISO-2022-JP?B?GyRCJEgbKEI=?=\r\n\r\nBody four.\r\n";
   const std::string mailbox = m1 + m2 + m3 + m4;
