@@ -13,6 +13,8 @@
 #include "host/list_date_win.h"
 #include "host/readers.h"
 #include "mailbox/exchange.h"
+#include "preferences/backup_cleanup.h"
+#include "preferences/setting_win.h"
 #include "resources/resource_ids.h"
 
 namespace retracer {
@@ -51,7 +53,9 @@ TRetracerForm::TRetracerForm(HWND owner, bool debugMode)
       FNavigator(FHostView, *this),
       FMailboxEditor(*this),
       FTools{FHostView,      FHost,      WindowList1,     *FRegistry, FTimeZone, FListDates, FPrompts,
-             FMailboxEditor, FNavigator, FLibraries.hook, *FClock,    FRandom,   FSettings} {}
+             FMailboxEditor, FNavigator, FLibraries.hook, *FClock,    FRandom,   FSettings},
+      FHostPreferences(FHost, WindowList1, [] { win::ProcessMessages(); }),
+      FAutoSwitcher(FHostPreferences, FPrompts, WindowList1) {}
 
 TRetracerForm::~TRetracerForm() = default;
 
@@ -118,7 +122,9 @@ void TRetracerForm::FormCloseQuery() {
   help::Quit(hwnd());
 }
 
-LRESULT TRetracerForm::HandleShutdownQuery(WPARAM) {
+LRESULT TRetracerForm::HandleShutdownQuery(WPARAM wParam) {
+  // Before the settings are saved; nothing is asked, nobody may be there.
+  if (wParam == 0 && FSettings.AutoDeleteRBKFile) DeleteBackupFiles();
   FormCloseQuery();
   PostQuitMessage(0);
   return 1;
@@ -198,6 +204,7 @@ void TRetracerForm::CreateControls() {
 void TRetracerForm::CreateMenus() {
   using namespace menu;
   FMenus.Create(FPrompts.Text(IDS_CORRECT_THREADING));
+  FMenus[SettingPopup].onClick = [this](win::MenuItem&) { SettingPopupClick(); };
   FMenus[HelpPopup].onClick = [this](win::MenuItem&) { HelpPopupClick(); };
   FMenus[AboutPopup].onClick = [this](win::MenuItem&) { AboutPopupClick(); };
   FMenus[QuitPopup].onClick = [this](win::MenuItem&) { QuitButtonClick(); };
@@ -228,6 +235,12 @@ void TRetracerForm::TimerTimer() {
   }
   if (FLink.HostGone()) DetachFromHost();
   FLink.ShowForm(GetHostState() == 1);
+  if (!FAttached) return;
+  // A tick inside a running switch (it lets the message queue run while it waits) leaves the schedule alone.
+  if (FAutoSwitcher.Running()) return;
+  const CalendarTime now = FClock->Now();
+  if (FAutoSwitch.Due(now, FSettings, FModalActive))
+    FAutoSwitch.Ran(AutoSwitchMailCheck(SwitchStart::kUnattended), now);
 }
 
 void TRetracerForm::AttachToHost() {
@@ -246,6 +259,8 @@ void TRetracerForm::AttachToHost() {
   DockToHost();
   FTimeZone = ReadTimeZone();
   ReadRegionalSettings();
+  // A host that has just started gets the mail check of the time of day.
+  FAutoSwitch.RanAtAttach(AutoSwitchMailCheck(SwitchStart::kUnattended), FClock->Now());
 }
 
 void TRetracerForm::DetachFromHost() {
@@ -283,6 +298,39 @@ void TRetracerForm::SystemPanelMouseDown(int button, POINT client) {
     SendMessageA(hwnd(), WM_SYSCOMMAND, 0xF012, MAKELPARAM(client.x, client.y));
   }
   ReturnFocusToHost();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Preferences, the daily switch of the host's mail check and the backup clean-up
+
+void TRetracerForm::SettingPopupClick() {
+  PreferencesModel model;
+  model.settings = FSettings;
+  model.deleteBackupFiles = [this] { DeleteBackupFiles(); };
+  model.openHelp = [this](int context) { help::Topic(hwnd(), context); };
+  TRetracerSetForm dialog(model, FPrompts);
+  if (FPrompts.RunModal(dialog) != IDOK) return;
+  FSettings = model.settings;
+  ApplyButtonLayout();
+  DockToHost();
+  FLibraries.hook.ChangeKeyScan(FSettings.Keys);
+  FLibraries.hook.ChangeMouseWheel(FSettings.MouseWheel);
+  if (FAttached) AutoSwitchMailCheck(SwitchStart::kByUser);
+  UpdateButtons();
+}
+
+SwitchResult TRetracerForm::AutoSwitchMailCheck(SwitchStart start) {
+  if (!FAttached) return SwitchResult::kNotRun;
+  return FAutoSwitcher.Run(FHost, FSettings, FModalActive, ClockNumber(FClock->Now()), start);
+}
+
+void TRetracerForm::DeleteBackupFiles() {
+  const auto files = MakeSystemBackupFileSystem();
+  retracer::DeleteBackupFiles(*FRegistry, *files, [this](const std::string& line) { AddLogLine(line); });
+  // The backups are gone: there is nothing to undo, and the mark for thread correction goes with them.
+  FMarkedMessageId.clear();
+  FMenus[menu::RepairTPop].enabled = false;
+  UpdateButtons();
 }
 
 // ---------------------------------------------------------------------------------------------------------

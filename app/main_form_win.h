@@ -27,6 +27,8 @@
 #include "host/remote_host_view_win.h"
 #include "mailbox/host_edit.h"
 #include "navigation/navigator.h"
+#include "preferences/auto_switch.h"
+#include "preferences/auto_switch_win.h"
 #include "tools/tool_context.h"
 #include "win/handle.h"
 #include "win/window.h"
@@ -95,6 +97,11 @@ class TRetracerForm : public win::Window,
   void SystemPanelMouseDown(int button, POINT client);
   void PopupMenuAt(win::PopupMenu& menu, POINT screen);
   void ReadRegionalSettings();
+
+  // Preferences, the daily switch of the host's mail check and the backup clean-up.
+  void SettingPopupClick();
+  SwitchResult AutoSwitchMailCheck(SwitchStart start);
+  void DeleteBackupFiles();
 
   // Command dispatch (DispatchTarget).
   void ObserveSelection() override { FNavigator.ObserveSelection(); }
@@ -187,6 +194,10 @@ class TRetracerForm : public win::Window,
 
   FormControls FControls;
   FormMenus FMenus;
+
+  WindowsHostPreferences FHostPreferences;
+  AutoSwitcher FAutoSwitcher;
+  AutoSwitchSchedule FAutoSwitch;  // the timer's latch (FAutoSwitchDone) and its retries
 };
 
 }  // namespace retracer

@@ -23,6 +23,8 @@ FileStamp StampOf(std::string_view path);
 struct DirectoryEntry {
   std::string name;
   bool directory = false;  // a real directory (links and junctions are not followed)
+  bool file = false;       // a plain file (not a link)
+  bool hidden = false;     // the hidden or the system attribute (never set natively)
 };
 
 // The entries of a directory without "." and ".."; empty when it cannot be read.

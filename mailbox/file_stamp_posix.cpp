@@ -23,8 +23,8 @@ std::vector<DirectoryEntry> ListDirectory(std::string_view directory) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     struct stat st;
-    const bool isDir = lstat((dir + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    out.push_back({name, isDir});
+    const bool known = lstat((dir + name).c_str(), &st) == 0;
+    out.push_back({name, known && S_ISDIR(st.st_mode), known && S_ISREG(st.st_mode), false});
   }
   closedir(d);
   return out;

@@ -40,7 +40,9 @@ std::vector<DirectoryEntry> ListDirectory(std::string_view directory) {
     // Junctions and links are not followed: a loop of them would never end.
     const bool isDir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                        !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    out.push_back({name, isDir});
+    const DWORD a = data.dwFileAttributes;
+    const bool isFile = !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    out.push_back({name, isDir, isFile, (a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0});
   } while (FindNextFileA(find.get(), &data));
   return out;
 }

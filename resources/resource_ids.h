@@ -66,11 +66,50 @@
 
 /* Dialogs, each with a template of its own (resources/<dialog>.rc) and a block of 100 ids: the template's id
    first, its controls after it. The blocks to come: 3900 the bookmark editor, 4000 the mail property dialog,
-   4100 the preferences dialog and 4200 to 4500 its four pages. */
+   4100 the preferences dialog and 4200 to 4500 its four pages (below). */
 
 /* The input box: a prompt above one line of text, OK and Cancel. */
 #define IDD_INPUT_BOX 3800
 #define IDC_INPUT_PROMPT 3801
 #define IDC_INPUT_TEXT 3802
+
+/* The preferences dialog and its four pages. A key row's boxes are found by the row's number: the Alt box of
+   row r is IDC_ALT_CHECK0 + r, and so on. */
+#define IDD_PREFERENCES 4100
+#define IDC_PREF_TAB 4101
+#define IDC_PREF_HELP 4102
+#define IDD_PREF_SETTINGS 4200
+#define IDC_WIN_LOCK 4201
+#define IDC_POSITION_FIRST 4202
+#define IDC_POSITION_LAST 4204
+#define IDC_STAY_FIRST 4205
+#define IDC_STAY_LAST 4206
+#define IDC_NOSCROLL_FIRST 4207
+#define IDC_NOSCROLL_LAST 4208
+#define IDC_MARK_SHOW_ACCOUNT 4209
+#define IDC_MARK_SHOW_FOLDER 4210
+#define IDD_PREF_KEYS 4300
+#define IDC_ALT_CHECK0 4310
+#define IDC_CTRL_CHECK0 4320
+#define IDC_SHIFT_CHECK0 4330
+#define IDC_KEY_COMBO0 4340
+#define IDD_PREF_THREAD 4400
+#define IDC_USE_THREAD 4401
+#define IDC_NOT_SHOW_DIALOG 4402
+#define IDC_USE_REPAIR_DATE 4403
+#define IDC_USE_EDIT_PROP 4404
+#define IDD_PREF_MISC 4500
+#define IDC_AUTO_CHANGE 4501
+#define IDC_START_HOUR 4502
+#define IDC_START_HOUR_SPIN 4503
+#define IDC_START_MINUTE 4504
+#define IDC_START_MINUTE_SPIN 4505
+#define IDC_END_HOUR 4506
+#define IDC_END_HOUR_SPIN 4507
+#define IDC_END_MINUTE 4508
+#define IDC_END_MINUTE_SPIN 4509
+#define IDC_DELETE_RBK 4510
+#define IDC_AUTO_DELETE_RBK 4511
+#define IDC_MWHEEL 4512
 
 #endif
