@@ -23,7 +23,9 @@ constexpr char kSinkClass[] = "HostSimSocketSink";
 constexpr UINT kMsgOpenMailbox = WM_APP + 1;  // lParam: a PendingOpen, deleted by the handler
 constexpr UINT kMsgPreferences = WM_APP + 2;
 constexpr UINT kMsgFill = WM_APP + 3;  // fills the list for the selected folder (when fills are posted)
-constexpr UINT_PTR kTimerFill = 4;     // the same, a given time after the selection change
+constexpr UINT_PTR kTimerFill = 4;
+constexpr UINT_PTR kTimerPreferences = 5;  // the Preferences dialog opens late ("preferences slow")
+constexpr UINT_PTR kTimerPreferencesPage = 6;  // on the dialog: its third page's controls come late     // the same, a given time after the selection change
 constexpr DWORD kOpenDelayMs = 100;
 
 // A mailbox to open once the delay has passed; posted from the timer queue's thread.
@@ -457,6 +459,10 @@ LRESULT App::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (checkEvery_) PostMessageA(frame_, WM_COMMAND, kCmdCheckMail, 0);
       } else if (wParam == kTimerTransfer) {
         StopTransfer();
+      } else if (wParam == kTimerPreferences) {
+        KillTimer(frame_, kTimerPreferences);
+        preferencesPending_ = false;
+        OpenPreferences();
       } else if (wParam == kTimerFill) {
         KillTimer(frame_, kTimerFill);
         if (fillPending_) FillList();
@@ -982,7 +988,8 @@ void App::OnCommand(int id) {
       // Opened from the message loop, so that a sender of the command does not wait for the dialog.
       if (!preferencesPending_) {
         preferencesPending_ = true;
-        PostMessageA(frame_, kMsgPreferences, 0, 0);
+        if (preferencesDelayMs_) SetTimer(frame_, kTimerPreferences, preferencesDelayMs_, nullptr);
+        else PostMessageA(frame_, kMsgPreferences, 0, 0);
       }
       break;
     case kCmdTransfer: StartTransfer(2000); break;
@@ -1125,6 +1132,12 @@ INT_PTR App::PreferencesMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         return TRUE;
       }
       return FALSE;
+    case WM_TIMER:
+      if (wParam != kTimerPreferencesPage) return FALSE;
+      KillTimer(hwnd, kTimerPreferencesPage);
+      MakePreferencesPage(2);
+      if (page_ == 2) ShowPreferencesPage(2);
+      return TRUE;
     case WM_DESTROY:
       preferences_ = nullptr;
       tab_ = nullptr;
@@ -1140,34 +1153,39 @@ void App::ShowPreferencesPage(int page) {
   page_ = page;
   if (!pageCreated_[page]) {
     pageCreated_[page] = true;
-    RECT area;
-    GetClientRect(tab_, &area);
-    TabCtrl_AdjustRect(tab_, FALSE, &area);
-    OffsetRect(&area, 8, 8);
-    const int x = area.left + 12, y = area.top + 12;
-    const auto add = [&](const char* cls, const std::string& text, DWORD style, int id, int dx, int dy, int w,
-                         int h) {
-      HWND c = CreateWindowExA(0, cls, text.c_str(), WS_CHILD | style, x + dx, y + dy, w, h, preferences_,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-      SetFont(c, font_);
-      pages_[page].push_back(c);
-      return c;
-    };
-    if (page == 2) {
-      // The mail-check choice; made only now, as the real dialog does.
-      HWND every = add("BUTTON", texts_.every, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, kIdEvery, 0, 0, 150, 20);
-      add("EDIT", "10", ES_NUMBER | WS_BORDER | WS_TABSTOP, kIdMinutes, 156, 0, 40, 20);
-      add("STATIC", texts_.everyMinutes, SS_LEFT, 0, 202, 2, 80, 18);
-      HWND never = add("BUTTON", texts_.never, BS_AUTORADIOBUTTON | WS_TABSTOP, kIdNever, 0, 28, 150, 20);
-      SendMessageA(checkEvery_ ? every : never, BM_SETCHECK, BST_CHECKED, 0);
-    } else {
-      add("STATIC", texts_.pageNames[page], SS_LEFT, 0, 0, 0, 240, 18);
-      add("BUTTON", texts_.pageNames[page], BS_AUTOCHECKBOX | WS_TABSTOP, 0, 0, 26, 240, 20);
-    }
-    // The page's controls must lie above the tab control, which is drawn first.
-    SetWindowPos(tab_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // A slow host makes the mail-check page's controls a while after the page shows.
+    if (page == 2 && preferencesDelayMs_) SetTimer(preferences_, kTimerPreferencesPage, preferencesDelayMs_, nullptr);
+    else MakePreferencesPage(page);
   }
   for (HWND h : pages_[page]) ShowWindow(h, SW_SHOW);
+}
+
+void App::MakePreferencesPage(int page) {
+  RECT area;
+  GetClientRect(tab_, &area);
+  TabCtrl_AdjustRect(tab_, FALSE, &area);
+  OffsetRect(&area, 8, 8);
+  const int x = area.left + 12, y = area.top + 12;
+  const auto add = [&](const char* cls, const std::string& text, DWORD style, int id, int dx, int dy, int w, int h) {
+    HWND c = CreateWindowExA(0, cls, text.c_str(), WS_CHILD | style, x + dx, y + dy, w, h, preferences_,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    SetFont(c, font_);
+    pages_[page].push_back(c);
+    return c;
+  };
+  if (page == 2) {
+    // The mail-check choice; made only now, as the real dialog does.
+    HWND every = add("BUTTON", texts_.every, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, kIdEvery, 0, 0, 150, 20);
+    add("EDIT", "10", ES_NUMBER | WS_BORDER | WS_TABSTOP, kIdMinutes, 156, 0, 40, 20);
+    add("STATIC", texts_.everyMinutes, SS_LEFT, 0, 202, 2, 80, 18);
+    HWND never = add("BUTTON", texts_.never, BS_AUTORADIOBUTTON | WS_TABSTOP, kIdNever, 0, 28, 150, 20);
+    SendMessageA(checkEvery_ ? every : never, BM_SETCHECK, BST_CHECKED, 0);
+  } else {
+    add("STATIC", texts_.pageNames[page], SS_LEFT, 0, 0, 0, 240, 18);
+    add("BUTTON", texts_.pageNames[page], BS_AUTOCHECKBOX | WS_TABSTOP, 0, 0, 26, 240, 20);
+  }
+  // The page's controls must lie above the tab control, which is drawn first.
+  SetWindowPos(tab_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void App::ShowOwnMessageBox() {

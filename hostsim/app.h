@@ -143,6 +143,7 @@ class App {
   // Other windows.
   void OpenPreferences();
   void ShowPreferencesPage(int page);
+  void MakePreferencesPage(int page);
   void ShowOwnMessageBox();
   bool CloseOwnMessageBox();
   void StartTransfer(UINT durationMs);
@@ -197,6 +198,7 @@ class App {
   ItemData itemDataMode_ = ItemData::Mailbox;
   bool fillPosted_ = false;
   UINT fillDelayMs_ = 0;  // 0: from a message posted at once
+  UINT preferencesDelayMs_ = 0;  // the Preferences dialog and its mail-check page come this late
   bool fillPending_ = false;
   DWORD treeBusyMs_ = 0;      // after each selection change the tree refuses selections this long
   DWORD refuseUntil_ = 0;     // tick count until which selections are refused

@@ -214,7 +214,7 @@ std::string App::HandleRequest(const std::string& request, bool* ok) {
     checkEvery_ = rest == "every";
     return "";
   }
-  for (const char* v : {"stall", "tree", "fill", "itemdata", "rename", "box", "extra", "headerrect"})
+  for (const char* v : {"stall", "tree", "fill", "itemdata", "rename", "box", "extra", "headerrect", "preferences"})
     if (verb == v) return HardnessRequest(verb, rest, ok);
   *ok = false;
   return "unknown request: " + verb;
@@ -234,6 +234,11 @@ std::string App::HardnessRequest(const std::string& verb, const std::string& res
   std::string first, second;
   words >> first >> second;
   long ms = 0;
+  if (verb == "preferences") {
+    if (first != "slow" || !number(second, &ms)) return refuse("preferences slow <ms>");
+    preferencesDelayMs_ = static_cast<UINT>(ms);
+    return "";
+  }
   if (verb == "stall") {
     if (!number(rest, &ms)) return refuse("stall <ms>");
     PostMessageA(frame_, kMsgStall, static_cast<WPARAM>(ms), 0);

@@ -68,6 +68,8 @@
 //   box close                presses its OK button
 //   extra on|off             an attachment strip (a "Static" and a two-column "SysListView32") first in the
 //                            window order, before the header labels and the mail list
+//   preferences slow <ms>    the Preferences dialog opens ms after its command, and its mail-check page makes
+//                            its controls ms after it is first shown
 //   headerrect <column>      screen rectangle of a list column's header (a click on it sorts by that column)
 // The paths in requests and replies are made of the folders' own labels; state's folder_shown gives the
 // labels as the tree shows them. More state keys: list_folder (the folder whose mails the list shows), modal

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 #include "resources/resource_ids.h"
 #include "tests/e2e/browsing.h"
@@ -232,10 +233,12 @@ class MailCheckSwitch : public Browsing {
     GetLocalTime(&t);
     return t.wHour;
   }
-  void Check(const std::string& initial, const std::string& ini, const std::string& expected) {
+  void Check(const std::string& initial, const std::string& ini, const std::string& expected,
+             const std::function<void()>& prepare = nullptr) {
     host_ = std::make_unique<HostSim>(HostOptions());
     ASSERT_TRUE(host_->ready());
     host().Request("check " + initial);
+    if (prepare) prepare();
     WriteFileBytes(inst_.ini(), ini);
     retracer_ = inst_.Start();
     form_ = MainFormOf(retracer_);
@@ -243,7 +246,8 @@ class MailCheckSwitch : public Browsing {
     EXPECT_TRUE(host().WaitForState("preferences_accepted", "1", 15000)) << Trace();
     EXPECT_EQ(host().StateOf("check"), expected);
     EXPECT_EQ(host().StateOf("preferences"), "0");
-    EXPECT_EQ(host().StateOf("mdi_enabled"), "1");
+    // Retracer gives the MDI window back once the host has taken the click on OK.
+    EXPECT_TRUE(host().WaitForState("mdi_enabled", "1", 3000));
   }
 };
 
@@ -252,6 +256,27 @@ TEST_F(MailCheckSwitch, InsideTheWindowEvery) { Check("never", Window(HourNow(),
 TEST_F(MailCheckSwitch, OutsideTheWindowNever) {
   const int h = HourNow();
   Check("every", Window((h + 2) % 24, (h + 3) % 24), "never");
+}
+
+TEST_F(MailCheckSwitch, ASlowHostsDialogAndPageAreWaitedFor) {
+  Check("never", Window(HourNow(), HourNow()), "every", [&] { host().Request("preferences slow 1500"); });
+}
+
+TEST_F(MailCheckSwitch, TheHostsDialogTheUserLeftOpenIsUsedAndClosed) {
+  Check("every", Window((HourNow() + 2) % 24, (HourNow() + 3) % 24), "never", [&] {
+    PostMessageA(host().Window("main"), WM_COMMAND, 42774, 0);
+    ASSERT_TRUE(host().WaitForState("preferences", "1"));
+  });
+  EXPECT_EQ(host().StateOf("preferences_opened"), "1");
+}
+
+TEST_F(MailCheckSwitch, ATransferAtTheAttachIsWaitedOutWithoutAQuestion) {
+  Check("never", Window(HourNow(), HourNow()), "every", [&] {
+    host().Request("transfer start 3000");
+    ASSERT_TRUE(host().WaitForState("transfer", "1"));
+  });
+  EXPECT_EQ(host().StateOf("transfer"), "0");
+  EXPECT_EQ(FindTopWindow("#32770", "Confirm - Retracer", retracer_.id()), nullptr);
 }
 
 class MailCheckSwitchJapanese : public MailCheckSwitch {
