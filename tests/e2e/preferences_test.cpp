@@ -351,6 +351,9 @@ TEST_F(BackupCleanup, OnDemandFromTheMiscPage) {
   ASSERT_TRUE(ClickDialogButton(box, IDYES));
   EXPECT_TRUE(WaitUntil([&] { return Left() == kept_; }));
   EXPECT_TRUE(IsWindow(dialog));
+  // Each deletion tried is traced, the failed one too.
+  for (const char* f : {"User0\\InBox.rbk", "User2\\Sub\\d.rbk", "User0\\RO.rbk"})
+    EXPECT_NE(Trace().find("*** " + host().home() + f), std::string::npos) << f << "\n" << Trace();
   Click(dialog, IDCANCEL);
   ASSERT_TRUE(Closed(dialog));
   EXPECT_EQ(Left(), kept_);
