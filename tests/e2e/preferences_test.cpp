@@ -122,7 +122,7 @@ TEST_F(Preferences, EveryPageChangedByMouseAndKeyboardAppliesOnOkAndIsSaved) {
   Click(dialog, IDC_STAY_LAST);
   Click(dialog, IDC_NOSCROLL_LAST);
   Click(dialog, IDC_MARK_SHOW_ACCOUNT);
-  EXPECT_FALSE(IsWindowEnabled(ControlById(dialog, IDC_MARK_SHOW_FOLDER)));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(ControlById(dialog, IDC_MARK_SHOW_FOLDER)); }, 2000));
   // Keys: Back becomes Ctrl+Left; Help "(none)", whose Alt box stays checked but disabled.
   ASSERT_TRUE(ShowPage(dialog, 1));
   Click(dialog, IDC_ALT_CHECK0);
@@ -134,8 +134,9 @@ TEST_F(Preferences, EveryPageChangedByMouseAndKeyboardAppliesOnOkAndIsSaved) {
   ASSERT_TRUE(ShowPage(dialog, 2));
   EXPECT_FALSE(IsWindowEnabled(ControlById(dialog, IDC_USE_REPAIR_DATE)));
   Click(dialog, IDC_USE_THREAD);
+  // The click is handled in Retracer's own time: each enabled state is waited for.
   EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(ControlById(dialog, IDC_USE_REPAIR_DATE)) != 0; }, 2000));
-  EXPECT_TRUE(IsWindowEnabled(ControlById(dialog, IDC_KEY_COMBO0 + kThreadRow)));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(ControlById(dialog, IDC_KEY_COMBO0 + kThreadRow)) != 0; }, 2000));
   Click(dialog, IDC_USE_REPAIR_DATE);
   // Misc.: the switch on for a window whose start equals its end (the whole day), a start hour typed as 30;
   // the clean-up at shutdown, agreed to.
@@ -147,7 +148,7 @@ TEST_F(Preferences, EveryPageChangedByMouseAndKeyboardAppliesOnOkAndIsSaved) {
       << FieldText(ControlById(dialog, IDC_START_HOUR));
   TypeTime(dialog, IDC_END_HOUR, "23", IDC_END_MINUTE);
   TypeTime(dialog, IDC_END_MINUTE, "", IDC_START_MINUTE);
-  EXPECT_EQ(FieldText(ControlById(dialog, IDC_END_MINUTE)), "0");
+  EXPECT_TRUE(WaitUntil([&] { return FieldText(ControlById(dialog, IDC_END_MINUTE)) == "0"; }, 2000));
   host().Request("check never");
   Click(dialog, IDC_AUTO_DELETE_RBK);
   HWND box = WaitForQuestion();
