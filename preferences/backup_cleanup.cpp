@@ -21,7 +21,7 @@ std::string StemOf(std::string_view name) { return std::string(name.substr(0, na
 class SystemBackupFileSystem final : public BackupFileSystem {
  public:
   std::vector<DirectoryEntry> List(std::string_view folder) override { return ListDirectory(folder); }
-  bool Delete(std::string_view path) override { return fs::Remove(path); }
+  bool Delete(std::string_view path) override { return fs::Remove(path).ok(); }
 };
 
 }  // namespace
