@@ -103,8 +103,17 @@ SwitchResult AutoSwitcher::Drive(const HostWindows& host, bool every) {
     return SwitchResult::kFailed;
   }
 
+  // Another process can see the dialog's window before the host has made its controls: give them the same
+  // time as the window itself.
   PreferencesControls controls;
-  port_.CollectControls(dialog, controls);
+  const uint32_t found = port_.TickCount();
+  for (;;) {
+    controls = PreferencesControls{};
+    port_.CollectControls(dialog, controls);
+    if ((controls.Tab != 0 && controls.OK != 0) || port_.TickCount() - found >= kPreferencesWaitMs) break;
+    port_.Pause();
+    port_.ProcessMessages();
+  }
   if (controls.Tab == 0) {
     ShowError("Cannot Find TabControl!");
     return SwitchResult::kFailed;

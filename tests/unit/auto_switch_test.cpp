@@ -204,6 +204,7 @@ class FakeHostPreferences final : public HostPreferencesPort {
   int opensAfterPolls = 2;      // -1: the dialog never opens
   int buttonsAfterPolls = 2;    // -1: the page never shows its buttons
   bool hasTab = true, hasOk = true;
+  int controlsAfterPolls = 0;   // the dialog's window is seen before its controls are made
   uint32_t msPerPoll = 100;
 
   // What it went through.
@@ -216,6 +217,7 @@ class FakeHostPreferences final : public HostPreferencesPort {
   void OpenDialogNow(int onPage) {
     dialogOpen = true;
     page = onPage;
+    controlsMissing_ = controlsAfterPolls;
     windows_.Add(kDialog, kHostProcess, "Preferences");
   }
 
@@ -239,7 +241,7 @@ class FakeHostPreferences final : public HostPreferencesPort {
   void Pause() override { Poll(); }
   uint32_t TickCount() override { return now_; }
   void CollectControls(WindowHandle dialog, PreferencesControls& c) override {
-    if (!dialogOpen || dialog != kDialog) return;
+    if (!dialogOpen || dialog != kDialog || controlsMissing_ > 0) return;
     if (hasTab) CollectPreferencesControl(c, kTab, "SysTabControl32", "");
     if (hasOk) CollectPreferencesControl(c, kOk, "Button", "OK");
     if (page == kMailCheckPage && buttonsMade_) {
@@ -269,12 +271,14 @@ class FakeHostPreferences final : public HostPreferencesPort {
     now_ += msPerPoll;
     if (opening_ > 0 && --opening_ == 0) OpenDialogNow(0);
     if (making_ > 0 && --making_ == 0) buttonsMade_ = true;
+    if (controlsMissing_ > 0) --controlsMissing_;
   }
 
   FakeWindowList& windows_;
   uint32_t now_ = 1000;
   int opening_ = -1;
   int making_ = -1;
+  int controlsMissing_ = 0;
   bool buttonsMade_ = false;
   std::string choice_ = "unchanged";
 };
@@ -368,6 +372,13 @@ TEST_F(AutoSwitch, TheWaitsAreBounded) {
   FakePrompts prompts;
   AutoSwitcher switcher(slow, prompts, windows);
   EXPECT_EQ(switcher.Run(host_, settings_, false, 2330, SwitchStart::kUnattended), SwitchResult::kFailed);
+}
+
+TEST_F(AutoSwitch, ADialogSeenBeforeItsControlsAreMadeIsWaitedFor) {
+  port_.controlsAfterPolls = 3;
+  EXPECT_EQ(Run(2330), SwitchResult::kSwitched);
+  EXPECT_EQ(port_.check, "every");
+  EXPECT_TRUE(prompts_.asked.empty());
 }
 
 TEST_F(AutoSwitch, TheUserIsAskedWhileTheHostReceivesAndEachYesLooksAgain) {
