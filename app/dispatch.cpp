@@ -14,7 +14,7 @@ bool Ignored(uint32_t l) { return l == kMouseMove || l == kNcMouseMove || l == k
 }  // namespace
 
 void HandleHookMessage(DispatchTarget& t, int32_t w, uint32_t l) {
-  if (w == static_cast<int32_t>(kNcMouseMove)) return;
+  if (w == static_cast<int32_t>(kNcMouseMove) || w == hnSearchDone) return;
   if (w == hnKey) {
     // A key runs its command once, on its release; the press and repeats only announce it.
     if ((l & kKeyReleased) == 0) return;

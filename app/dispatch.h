@@ -13,6 +13,7 @@ inline constexpr int32_t hnTreeMessage = -1;
 inline constexpr int32_t hnListMessage = -2;
 inline constexpr int32_t hnKey = -3;
 inline constexpr int32_t hnHostEvent = -4;
+inline constexpr int32_t hnSearchDone = -5;  // only wakes the search that waits for it
 inline constexpr uint32_t kKeyReleased = 0x800000;
 
 class DispatchTarget {

@@ -21,6 +21,7 @@ namespace retracer {
 namespace {
 
 constexpr UINT_PTR kPollTimer = 1;
+constexpr UINT_PTR kReportHoldTimer = 2;  // the end of a spell in which the hooks leave out repeated reports
 
 TimeZoneInfo ReadTimeZone() {
   TIME_ZONE_INFORMATION tzi{};
@@ -55,7 +56,9 @@ TRetracerForm::TRetracerForm(HWND owner, bool debugMode)
       FTools{FHostView,      FHost,      WindowList1,     *FRegistry, FTimeZone, FListDates, FPrompts,
              FMailboxEditor, FNavigator, FLibraries.hook, *FClock,    FRandom,   FSettings},
       FHostPreferences(FHost, WindowList1, [] { win::ProcessMessages(); }),
-      FAutoSwitcher(FHostPreferences, FPrompts, WindowList1) {}
+      FAutoSwitcher(FHostPreferences, FPrompts, WindowList1) {
+  FHostView.SetListSearcher(&FExchange);
+}
 
 TRetracerForm::~TRetracerForm() = default;
 
@@ -245,6 +248,7 @@ void TRetracerForm::TimerTimer() {
 
 void TRetracerForm::AttachToHost() {
   if (!FLink.Connect(FSettings)) return;
+  FExchange.Attach(FHost.MailList);
   FAttached = true;
   FUnreadJumpCommand = 128;
   FNavigator.ResetHistory();
@@ -264,6 +268,7 @@ void TRetracerForm::AttachToHost() {
 }
 
 void TRetracerForm::DetachFromHost() {
+  FExchange.Detach();
   FLink.Disconnect();
   FAttached = false;
   FLink.ShowForm(false);
@@ -336,19 +341,32 @@ void TRetracerForm::DeleteBackupFiles() {
 // ---------------------------------------------------------------------------------------------------------
 // Dispatch of the hook library's reports and the key commands
 
+void TRetracerForm::TakeHookReport(int32_t w, uint32_t l) {
+  if (FExchange.ReportTaken(w, l)) SetTimer(hwnd(), kReportHoldTimer, HookExchange::kHoldMs, nullptr);
+  retracer::HandleHookMessage(*this, w, l);
+}
+
+void TRetracerForm::ReleaseHeldReports() {
+  KillTimer(hwnd(), kReportHoldTimer);
+  for (const HookExchange::Report& r : FExchange.ReleaseHeld()) retracer::HandleHookMessage(*this, r.w, r.l);
+}
+
 bool TRetracerForm::HandleAppMessage(const MSG& msg) {
   AnswerSyncPoints();
   if (FSyncMsg != 0 && msg.message == FSyncMsg) {
+    // Whatever the host did before the sync point has been handled when it is answered.
+    ReleaseHeldReports();
     PostMessageA(reinterpret_cast<HWND>(msg.wParam), FSyncMsg, 0, msg.lParam);
     return true;
   }
   if (FHookMsg == 0 || msg.message != FHookMsg) return false;
-  retracer::HandleHookMessage(*this, static_cast<int32_t>(msg.wParam), static_cast<uint32_t>(msg.lParam));
+  TakeHookReport(static_cast<int32_t>(msg.wParam), static_cast<uint32_t>(msg.lParam));
   return true;
 }
 
 void TRetracerForm::AnswerSyncPoints() {
   if (FPendingSyncs.empty()) return;
+  ReleaseHeldReports();
   for (const MSG& m : std::exchange(FPendingSyncs, {}))
     PostMessageA(reinterpret_cast<HWND>(m.wParam), FSyncMsg, 0, m.lParam);
 }
@@ -451,7 +469,7 @@ void TRetracerForm::JumpToCurrentHistoryEntry() {
 LRESULT TRetracerForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (FHookMsg != 0 && msg == FHookMsg) {
     // Reports that reach the window through a modal loop (a message box, a menu) rather than the main loop.
-    retracer::HandleHookMessage(*this, static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam));
+    TakeHookReport(static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam));
     return 0;
   }
   if (FSyncMsg != 0 && msg == FSyncMsg) {
@@ -463,6 +481,7 @@ LRESULT TRetracerForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_TIMER:
       if (wParam == kPollTimer) TimerTimer();
+      if (wParam == kReportHoldTimer) ReleaseHeldReports();
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;

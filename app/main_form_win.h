@@ -14,6 +14,7 @@
 #include "app/dispatch.h"
 #include "app/form_controls_win.h"
 #include "app/form_menus_win.h"
+#include "app/hook_exchange_win.h"
 #include "app/libraries_win.h"
 #include "app/host_link_win.h"
 #include "app/prompts_win.h"
@@ -113,6 +114,9 @@ class TRetracerForm : public win::Window,
   void HandleHelpKey();
   // Sync points: answered from the main loop only, so that a command running its own loop finishes first.
   void AnswerSyncPoints();
+  // A report of the hooks handled; the end of a spell of left-out repeats (see HookExchange).
+  void TakeHookReport(int32_t w, uint32_t l);
+  void ReleaseHeldReports();
 
   // History and its buttons and menus.
   void BackButtonMouseUp(int button, POINT) {
@@ -181,6 +185,7 @@ class TRetracerForm : public win::Window,
   HostWindows FHost;
   TWindowList WindowList1;
   ProgramLibraries FLibraries;
+  HookExchange FExchange{FLibraries.hook};
   std::unique_ptr<Registry> FRegistry;
   std::unique_ptr<WallClock> FClock;
   SeededRandom FRandom;

@@ -60,6 +60,13 @@ bool __stdcall InitDLL(HWND notify, HWND hostMain, HWND hostTree, HWND hostList,
     b->HookMsg = RegisterWindowMessageA(kHookMessageName);
     b->LayoutVersion = kLayoutVersion;
   }
+  // A new attach starts the exchange afresh: no report is marked waiting, no search asked, and the hooks
+  // that run in the host say which library they come from.
+  {
+    volatile uint32_t* words = reinterpret_cast<volatile uint32_t*>(ExchangeOf(b));
+    for (uint32_t i = 0; i < sizeof(TOverhearExchange) / 4; ++i) words[i] = 0;
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+  }
   const HHOOK getMsg = SetWindowsHookExA(WH_GETMESSAGE, GetMsgHookProc, g_module, thread);
   const HHOOK keyboard = SetWindowsHookExA(WH_KEYBOARD, KeyboardHookProc, g_module, thread);
   const HHOOK cbt = SetWindowsHookExA(WH_CBT, CbtHookProc, g_module, thread);

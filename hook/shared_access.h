@@ -48,6 +48,10 @@ class BlockChange {
   volatile uint32_t* sequence_;
 };
 
+// The exchange part of the block (layout version 2), in the view kept from load to unload; null without one.
+// Use it only when FilledLayoutVersion of the block read in the same call is 2 or more.
+TOverhearExchange* SharedExchange();
+
 // A consistent copy of the block. False when the block is not available, or stayed in change for the whole
 // bounded wait.
 bool ReadSharedBlock(TOverhearShared& out);

@@ -77,6 +77,15 @@ ListPrint ReadListPrint(HostView& view) {
   return p;
 }
 
+// Whether the row shows the mail of `key` (see SelectMailByKey).
+bool RowIsMail(HostView& view, int row, const std::string& key, const std::string& subject, bool undated) {
+  const std::string text = GetListColumn(view, row, undated ? 1 : 3);
+  if (!BeginsWith(key, text)) return false;
+  if (text + "@" + GetListColumn(view, row, 4) != key) return false;
+  // Twins share date and size: the subject must agree too; and a mail without a date is not one with it.
+  return undated ? GetListColumn(view, row, 3).empty() : GetListColumn(view, row, 1) == subject;
+}
+
 // The mail's row, by item data where they are still to be trusted, else by key; selected.
 int FindMail(HostView& view, const MailRef& m, bool byItemData, JumpEvents& events) {
   ClearListSelection(view);
@@ -122,14 +131,25 @@ int SelectMailByKey(HostView& view, const MailRef& m, JumpEvents& events) {
   events.AddLogLine(key);
   if (!view.ListIsWindow()) return -1;
   HostView::BufferHold hold(view);
-  const int count = view.ListItemCount();
   int found = -1;
+  if (ListSearcher* searcher = view.listSearcher()) {
+    int row = -1;
+    switch (searcher->Search(view, ListQuery{key, subject, undated}, row)) {
+      case ListSearcher::Answer::Missing: return -1;
+      case ListSearcher::Answer::Found:
+        // The list may have changed since the host read it: the row is taken only as it is now.
+        if (row >= 0 && row < view.ListItemCount() && RowIsMail(view, row, key, subject, undated)) found = row;
+        break;
+      case ListSearcher::Answer::Unavailable: break;
+    }
+    if (found >= 0) {
+      MoveSelectionTo(view, found);
+      return found;
+    }
+  }
+  const int count = view.ListItemCount();
   for (int row = 0; row < count; ++row) {
-    const std::string text = GetListColumn(view, row, undated ? 1 : 3);
-    if (!BeginsWith(key, text)) continue;
-    if (text + "@" + GetListColumn(view, row, 4) != key) continue;
-    // Twins share date and size: the subject must agree too; and a mail without a date is not one with it.
-    if (undated ? !GetListColumn(view, row, 3).empty() : GetListColumn(view, row, 1) != subject) continue;
+    if (!RowIsMail(view, row, key, subject, undated)) continue;
     found = row;
     break;
   }

@@ -1,8 +1,9 @@
 // What the hook library costs the host: the time per message of a host process's thread with no hooks, with
 // three do-nothing hooks (NULLHOOKS.DLL: CallNextHookEx only) and with OVERHEAR.DLL's hooks, both installed the
 // way Retracer installs them: from another process, for the host's one thread. OVERHEAR.DLL is measured as
-// Retracer runs it (reports on) and with its reports switched off, which leaves what its procedures cost
-// besides posting the reports. All in one run, alternating, with a few pieces of a hook call timed alone.
+// Retracer runs it (reports on, and the marks of the exchange kept as Retracer keeps them, so that the hooks
+// leave out repeated reports for a while) and with its reports switched off, which leaves what its procedures
+// cost besides posting the reports. All in one run, alternating, with a few pieces of a hook call timed alone.
 // Prints figures, asserts nothing.
 // Run under Wine from the Windows build: scripts/wine-run <build>/win/bin/hook_bench.exe
 // (the same program started with "host <name>" plays the host).
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+
+#include "hook/shared_block.h"
 
 namespace {
 
@@ -73,6 +76,43 @@ HWND MakeWindow(const char* title, HWND parent) {
 }
 
 std::string Name(const std::string& base, const char* suffix) { return base + "-" + suffix; }
+
+// ---- Retracer's window: takes the reports and keeps the marks of the exchange as Retracer does -------------
+
+UINT g_hookMessage = 0;
+overhear::TOverhearExchange* g_exchange = nullptr;  // while OVERHEAR.DLL's hooks are measured
+long g_reports = 0;
+bool g_held[overhear::kReportClasses] = {};
+constexpr UINT_PTR kHoldTimer = 1;
+constexpr UINT kHoldMs = 50;  // as Retracer holds
+
+LRESULT CALLBACK RetracerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == g_hookMessage && g_hookMessage != 0) {
+    ++g_reports;
+    const int32_t w = static_cast<int32_t>(wParam);
+    const uint32_t cls = w == overhear::hnTreeMessage ? overhear::rcTree
+                         : w == overhear::hnListMessage ? overhear::rcList
+                         : w >= 0                       ? overhear::rcMain
+                                                        : overhear::kReportClasses;
+    // Handled at once; the mark stays for a while, and repeats meanwhile are left out and noted.
+    if (g_exchange && cls < overhear::kReportClasses && !g_held[cls]) {
+      g_held[cls] = true;
+      SetTimer(hwnd, kHoldTimer, kHoldMs, nullptr);
+    }
+    return 0;
+  }
+  if (message == WM_TIMER && wParam == kHoldTimer) {
+    KillTimer(hwnd, kHoldTimer);
+    for (uint32_t cls = 0; cls < overhear::kReportClasses; ++cls) {
+      if (!g_held[cls] || !g_exchange) continue;
+      g_held[cls] = false;
+      overhear::StoreWord(g_exchange->ReportPending[cls], 0);
+      overhear::TakeWord(g_exchange->ReportRepeated[cls]);  // Retracer would handle the last report once more
+    }
+    return 0;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
 
 // ---- The host process --------------------------------------------------------------------------------
 
@@ -186,11 +226,12 @@ struct Host {
 
 struct Figures {
   double queued = 1e30, peeked = 1e30, focus = 1e30;
+  long queuedReports = 0, peekedReports = 0;  // reports posted to Retracer's window, over all rounds
 };
 
-void Row(const char* workload, double none, double idle, double ours, double quiet) {
-  std::printf("%-34s %9.2f %10.2f %9.2f %9.2f %9.2f %12.2f %12.2f\n", workload, none, idle, ours, ours / none,
-              ours / idle, quiet, quiet / idle);
+void Row(const char* workload, double none, double idle, double ours, double quiet, double reportsPer) {
+  std::printf("%-34s %9.2f %10.2f %9.2f %9.2f %9.2f %12.2f %12.2f %9.3f\n", workload, none, idle, ours, ours / none,
+              ours / idle, quiet, quiet / idle, reportsPer);
 }
 
 int RunInstaller() {
@@ -225,16 +266,39 @@ int RunInstaller() {
   }
 
   RegisterPlainClass();
-  HWND notify = MakeWindow("Retracer stand-in", nullptr);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RetracerProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "HookBenchRetracer";
+  RegisterClassA(&wc);
+  HWND notify = CreateWindowExA(0, "HookBenchRetracer", "Retracer stand-in", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  g_hookMessage = RegisterWindowMessageA(overhear::kHookMessageName);
+  HANDLE block = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, overhear::kSharedBlockName);
+  void* blockView = block ? MapViewOfFile(block, FILE_MAP_ALL_ACCESS, 0, 0, overhear::kSharedBlockSize) : nullptr;
   auto measure = [&](Library* library, Figures& f, bool reports = true) {
     if (library && !library->init(notify, host.x->main, host.x->tree, host.x->list, nullptr)) {
       std::printf("cannot install the hooks\n");
       return false;
     }
-    if (library && library->hookEnable) library->hookEnable(reports);
+    if (library && library->hookEnable) {
+      library->hookEnable(reports);
+      // The marks kept as Retracer keeps them, with a library that knows them.
+      const auto* settings = static_cast<const overhear::TOverhearShared*>(blockView);
+      if (settings && overhear::FilledLayoutVersion(*settings) >= 2) {
+        g_exchange = overhear::ExchangeOf(blockView);
+        overhear::StoreWord(g_exchange->ReportsAcknowledged, 1);
+      }
+    }
+    g_reports = 0;
     f.queued = std::min(f.queued, host.Run(kQueued));
+    f.queuedReports += g_reports;
+    g_reports = 0;
     f.peeked = std::min(f.peeked, host.Run(kPeeked));
+    f.peekedReports += g_reports;
     f.focus = std::min(f.focus, host.Run(kFocus));
+    g_exchange = nullptr;
+    for (bool& held : g_held) held = false;
     if (library) library->unhook();
     return true;
   };
@@ -257,11 +321,14 @@ int RunInstaller() {
 
   std::printf("hook cost per host message, microseconds (best of %d rounds of %d; hooks installed from another "
               "process)\n", kPasses * kRounds, kMessagesPerRound);
-  std::printf("%-34s %9s %10s %9s %9s %9s %12s %12s\n", "workload", "no hooks", "do-nothing", "OVERHEAR", "x none",
-              "x nothing", "reports off", "x nothing");
-  Row("queued messages (3 of 4 reported)", none.queued, idle.queued, ours.queued, quiet.queued);
-  Row("the same, peeked before taken", none.peeked, idle.peeked, ours.peeked, quiet.peeked);
-  Row("focus changes (CBT, no report)", none.focus, idle.focus, ours.focus, quiet.focus);
+  std::printf("%-34s %9s %10s %9s %9s %9s %12s %12s %9s\n", "workload", "no hooks", "do-nothing", "OVERHEAR",
+              "x none", "x nothing", "reports off", "x nothing", "posts/msg");
+  const double messages = static_cast<double>(kPasses) * kRounds * kMessagesPerRound;
+  Row("queued messages (3 of 4 reported)", none.queued, idle.queued, ours.queued, quiet.queued,
+      ours.queuedReports / messages);
+  Row("the same, peeked before taken", none.peeked, idle.peeked, ours.peeked, quiet.peeked,
+      ours.peekedReports / messages);
+  Row("focus changes (CBT, no report)", none.focus, idle.focus, ours.focus, quiet.focus, 0);
   std::printf("\npieces, microseconds\n");
   std::printf("%-52s %8.2f\n", "post a message to another process (one report)", post);
   std::printf("%-52s %8.2f\n", "IsWindow on another process's window", isWindow);

@@ -1,9 +1,12 @@
 // What a jump to a mail costs in a large folder of the stand-in host: by item data, by date and size, by
 // subject and size, each beside the bare cost of the same cross-process reads made in the same run. The
 // jumps check the row they take (its key and subject after a hit by item data, the other column after a
-// key match), which costs one more row read for each row that matches. Prints figures only.
+// key match), which costs one more row read for each row that matches. The jumps by key are timed once more
+// with the search carried out by the host's own thread (OVERHEAR.DLL's hooks installed on the stand-in), with
+// the longest slice the host's thread spent on it at once. Prints figures only.
 //
-//   jump_bench.exe <data folder>        (scripts/bench-jump makes a folder of 10,000 mails and runs it)
+//   jump_bench.exe <data folder> [--in-host-only]
+//   (scripts/bench-jump makes a folder of 10,000 mails, or as many as it is given, and runs it)
 #include <windows.h>
 
 #include <algorithm>
@@ -13,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/hook_exchange_win.h"
+#include "app/hook_library_win.h"
 #include "host/host_windows_win.h"
 #include "host/jump.h"
 #include "host/readers.h"
@@ -74,6 +79,26 @@ class CountingView final : public HostView {
   std::optional<HostView::BufferHold> hold_;
 };
 
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// Retracer's window for the hooks' reports.
+HWND MakeNotifyWindow() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "JumpBenchRetracer";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, wc.lpszClassName, "Retracer stand-in", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                         nullptr, wc.hInstance, nullptr);
+}
+
 double Now() {
   static LARGE_INTEGER frequency = [] {
     LARGE_INTEGER f;
@@ -101,9 +126,10 @@ double Median(int runs, const std::function<void()>& work) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: jump_bench <data folder>\n");
+    std::fprintf(stderr, "usage: jump_bench <data folder> [--in-host-only]\n");
     return 2;
   }
+  const bool inHostOnly = argc > 2 && std::string(argv[2]) == "--in-host-only";
   e2e::TempFolder place;
   const std::string home = place.path() + "home";
   if (!e2e::CopyTree(argv[1], home)) return 1;
@@ -115,7 +141,7 @@ int main(int argc, char** argv) {
   RemoteMemoryFunctions functions;
   functions.VirtualAllocEx = &::VirtualAllocEx;
   functions.VirtualFreeEx = &::VirtualFreeEx;
-  RemoteHostView view(windows, functions, nullptr);
+  RemoteHostView view(windows, functions, PumpMessages);
   const int rows = view.ListItemCount();
   // The jumps go to the last rows, the farthest a search by key goes: the last mail has no date (found by
   // subject and size), the one before it has one.
@@ -149,6 +175,54 @@ int main(int argc, char** argv) {
     JumpToMail(counting, to, state, quiet);
     return counting.textReads;
   };
+
+  // The search inside the host: the hooks installed on it as Retracer installs them.
+  BoundHookLibrary hook;
+  HookExchange exchange(hook);
+  const HWND notify = MakeNotifyWindow();
+  if (hook.Bind((e2e::BinDir() + "OVERHEAR.DLL").c_str()) != BoundHookLibrary::BindResult::Bound ||
+      !hook.InitDLL(win::HandleOf(notify), windows.MainFrame, windows.FolderTree, windows.MailList,
+                    windows.LastToolbar)) {
+    std::printf("cannot install the hooks of OVERHEAR.DLL on the stand-in\n");
+    return 1;
+  }
+  hook.ChangeHookEnable(true);
+  exchange.Attach(windows.MailList);
+  struct InHost {
+    double ms;
+    int reads;
+    HookExchange::Figures figures;
+    uint32_t longestUs = 0;
+  };
+  auto inHost = [&](const MailRef& to) {
+    InHost r{};
+    view.SetListSearcher(&exchange);
+    r.ms = Median(runs, [&] {
+      jump(to)();
+      r.longestUs = std::max(r.longestUs, exchange.lastFigures().longestUs);
+    });
+    CountingView counting(view);
+    counting.SetListSearcher(&exchange);
+    JumpToMail(counting, to, state, quiet);
+    r.reads = counting.textReads;
+    r.figures = exchange.lastFigures();
+    view.SetListSearcher(nullptr);
+    return r;
+  };
+  MailRef byKeyInHost = m;
+  byKeyInHost.ItemParam = -1;
+  const InHost dateInHost = inHost(byKeyInHost), subjectInHost = inHost(bySubject);
+  std::printf("%-34s %12s %12s %8s %12s %16s\n", "jump, searched by the host (med. 5)", "ms", "text reads",
+              "slices", "rows read", "longest slice us");
+  for (const auto& [what, r] : {std::pair<const char*, const InHost&>{"by date and size", dateInHost},
+                                {"by subject and size", subjectInHost}})
+    std::printf("%-34s %12.2f %12d %8u %12u %16u\n", what, r.ms, r.reads, r.figures.slices, r.figures.rowsRead,
+                r.longestUs);
+  std::printf("text reads: the list texts Retracer still reads across processes (the row the host found,\n"
+              "checked); longest slice: the longest the host's thread searched at once, over all runs\n\n");
+  exchange.Detach();
+  hook.UnhookDLL();
+  if (inHostOnly) return 0;
 
   const double byParam = Median(runs, jump(m));
   const double oneRead = Median(runs, [&] { GetItemParam(view, target); });

@@ -63,6 +63,7 @@ TEST(Dispatch, EveryReportLeadsWhereItShould) {
       {"host's tree destroyed: detach at once", -4, 2, "detach"},
       {"host moving", -4, 3, "dock"},
       {"host activated", -4, 4, ""},
+      {"a search answered: only wakes the search", -5, 12, ""},
       {"mouse over the host", 0x200, 0, "dock"},
       {"host painted", 0x0F, 0, "dock, above, show"},
       {"host painted while minimised", 0x0F, 0, "dock, above, hide", 0},

@@ -173,6 +173,60 @@ TEST_F(Mailboxes, RowsMatchByItemDataThenByDateAndSizeThenBySubjectAndSize) {
   }
 }
 
+// A search that the host's own thread carries out answers for the reads; its row is still checked as the list
+// shows it now (the host may have changed the list since), and without an answer the rows are read as ever.
+struct ScriptedSearcher : ListSearcher {
+  Answer answer = Answer::Unavailable;
+  int row = -1;
+  std::vector<ListQuery> queries;
+  Answer Search(HostView&, const ListQuery& query, int& out) override {
+    queries.push_back(query);
+    out = row;
+    return answer;
+  }
+};
+
+TEST_F(Mailboxes, TheHostsOwnSearchAnswersForTheReadsAndItsRowIsChecked) {
+  using A = ListSearcher::Answer;
+  host.RowsOf(inbox).push_back({"World", "2024/01/03 11:00", "2048", 9});  // a second mail like row 1
+  host.UserSelectFolder(inbox);
+  const MailRef world{"\\Box\\Inbox", -1, "2024/01/03 11:00@2048", "World"};
+  struct Case {
+    const char* what;
+    A answer;
+    int answeredRow;
+    int row;
+  } cases[] = {
+      {"found", A::Found, 2, 2},
+      {"found, but the row shows another mail now: read", A::Found, 0, 1},
+      {"found beyond the list: read", A::Found, 7, 1},
+      {"missing: no reads", A::Missing, -1, -1},
+      {"unavailable: read", A::Unavailable, -1, 1},
+  };
+  for (const Case& c : cases) {
+    ScriptedSearcher searcher;
+    searcher.answer = c.answer;
+    searcher.row = c.answeredRow;
+    host.SetListSearcher(&searcher);
+    host.UserFocusRow(0);
+    JumpToMail(host, world, state, events);
+    EXPECT_EQ(state.FLastMailIndex, c.row) << c.what;
+    EXPECT_EQ(host.focusedRow(), c.row) << c.what;
+    ASSERT_EQ(searcher.queries.size(), 1u) << c.what;
+    EXPECT_EQ(searcher.queries[0].key, "2024/01/03 11:00@2048");
+    EXPECT_EQ(searcher.queries[0].subject, "World");
+    EXPECT_FALSE(searcher.queries[0].undated);
+  }
+  // A mail without a date: the key starts with the subject.
+  ScriptedSearcher searcher;
+  host.SetListSearcher(&searcher);
+  JumpToMail(host, {"\\Box\\Inbox", -1, "@55", "Deep"}, state, events);
+  ASSERT_EQ(searcher.queries.size(), 1u);
+  EXPECT_EQ(searcher.queries[0].key, "Deep@55");
+  EXPECT_TRUE(searcher.queries[0].undated);
+  host.SetListSearcher(nullptr);
+}
+
 TEST_F(Mailboxes, ARowWithoutSubjectAndDateIsFoundOnlyByItsItemData) {
   host.UserSelectFolder(sub);
   JumpToMail(host, {"\\Box\\Inbox\\Sub", 22, "@55", ""}, state, events);
