@@ -17,6 +17,6 @@ namespace overhear {
 void RunSearchSlice(const TOverhearShared& b, TOverhearExchange& x);
 
 // The longest a slice reads rows before it leaves the rest to the next message.
-inline constexpr int kSliceMicroseconds = 3000;
+inline constexpr int kSliceMicroseconds = 2000;
 
 }  // namespace overhear

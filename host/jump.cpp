@@ -2,6 +2,7 @@
 #include "host/jump.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/text.h"
@@ -135,8 +136,11 @@ int SelectMailByKey(HostView& view, const MailRef& m, JumpEvents& events) {
   if (ListSearcher* searcher = view.listSearcher()) {
     int row = -1;
     switch (searcher->Search(view, ListQuery{key, subject, undated}, row)) {
-      case ListSearcher::Answer::Missing: return -1;
+      case ListSearcher::Answer::Missing:
+        events.AddLogLine("searched in the host: not there");
+        return -1;
       case ListSearcher::Answer::Found:
+        events.AddLogLine("searched in the host: row " + std::to_string(row));
         // The list may have changed since the host read it: the row is taken only as it is now.
         if (row >= 0 && row < view.ListItemCount() && RowIsMail(view, row, key, subject, undated)) found = row;
         break;

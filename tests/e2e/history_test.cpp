@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "hook/shared_block.h"
 #include "tests/e2e/browsing.h"
 
 namespace e2e {
@@ -33,6 +34,20 @@ class History : public Browsing {
     bool ok = false;
     host().Request(request, &ok);
     ASSERT_TRUE(ok) << request;
+  }
+  // The hook library's shared block as a library of the first layout leaves it when it fills it: without
+  // the stamp that tells the layout version.
+  bool FillBlockAsAnOlderLibrary() {
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, overhear::kSharedBlockName);
+    if (!mapping) return false;
+    auto* block = static_cast<overhear::TOverhearShared*>(
+        MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, overhear::kSharedBlockSize));
+    if (block) {
+      __atomic_store_n(&block->LayoutStamp, 0u, __ATOMIC_SEQ_CST);
+      UnmapViewOfFile(block);
+    }
+    CloseHandle(mapping);
+    return block != nullptr;
   }
   int RowWithSubject(const std::string& prefix) {
     for (const auto& r : host().Rows())
@@ -109,9 +124,10 @@ TEST_F(History, BackAndNextCrossFoldersAndMailboxesAndSkipMailsThatAreGone) {
   EXPECT_TRUE(WaitShows("\\bob@mail.example.net\\InBox #3"));
   ClickWindowCentre(back_);
   EXPECT_TRUE(WaitShows("\\Main\\Projects #4"));
-  // The deleted mail is skipped silently.
+  // The deleted mail is skipped silently: the host's own search finds it is not there.
   PressInHost({VK_MENU, VK_LEFT});
   EXPECT_TRUE(WaitShows("\\Main\\InBox #1"));
+  EXPECT_GT(Count(Trace(), "searched in the host: not there"), 0u) << Trace();
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(back_); }));
   PressInHost({VK_MENU, VK_RIGHT});
   EXPECT_TRUE(WaitShows("\\Main\\Projects #4"));
@@ -151,6 +167,37 @@ TEST_F(History, AMailWhoseRowMovedIsFoundByDateAndSizeAndOneWithoutDateBySubject
   ClickWindowCentre(back_);
   EXPECT_TRUE(WaitUntil([&] { return host().StateOf("subject_label") == "Subject: " + undatedSubject; }))
       << Shown() << "; trace: " << Trace();
+  // Each of them found by the host's own search.
+  EXPECT_GE(Count(Trace(), "searched in the host: row"), 3u) << Trace();
+}
+
+// A library that does not know the search in the host (an older one filled the block: its layout shows no
+// version) leaves the jumps to the reads of the rows, which land on the same mails.
+TEST_F(History, WithAnOlderLibraryTheMailsAreFoundByReadingTheRows) {
+  View("\\Main\\Projects", 0);
+  int undated = -1;
+  for (const auto& r : host().Rows())
+    if (r.date.empty()) undated = r.index;
+  ASSERT_GE(undated, 0);
+  View("\\Main\\Projects", undated);
+  const std::string undatedSubject = host().Rows()[static_cast<size_t>(undated)].subject;
+  View("\\Main\\InBox", 10);
+  const std::string subject = host().Rows()[10].subject;
+  View("\\bob@mail.example.net\\InBox", 1);
+  const std::string bobSubject = host().Rows()[1].subject;
+  Open("\\Main\\InBox");
+  ASSERT_EQ(host().Request("sort 1 desc"), "");
+  Settle();
+  ASSERT_TRUE(FillBlockAsAnOlderLibrary());
+  ClickWindowCentre(back_);  // no mail focused: the current entry first
+  EXPECT_TRUE(WaitUntil([&] { return host().StateOf("subject_label") == "Subject: " + bobSubject; })) << Shown();
+  ClickWindowCentre(back_);
+  EXPECT_TRUE(WaitUntil([&] { return host().StateOf("subject_label") == "Subject: " + subject; }))
+      << Shown() << "; trace: " << Trace();
+  ClickWindowCentre(back_);
+  EXPECT_TRUE(WaitUntil([&] { return host().StateOf("subject_label") == "Subject: " + undatedSubject; }))
+      << Shown() << "; trace: " << Trace();
+  EXPECT_EQ(Count(Trace(), "searched in the host"), 0u) << Trace();
 }
 
 TEST_F(History, TheBackMenuLeavesTheCurrentEntryOutAndItsThirdItemGoesThreeBack) {
@@ -393,6 +440,7 @@ TEST_F(HistoryJapanese, TwinsAndAnUndatedMailWithALongSubjectAreFoundAgainAfterA
   EXPECT_TRUE(WaitShows(work + " #" + std::to_string(undated)));
   ClickWindowCentre(back_);
   EXPECT_TRUE(WaitShows(work + " #" + std::to_string(twin)));
+  EXPECT_GE(Count(Trace(), "searched in the host: row"), 2u) << Trace();
 }
 
 }  // namespace
