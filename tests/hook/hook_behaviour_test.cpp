@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -537,6 +538,59 @@ TEST_F(HookBehaviour, MessagesOfTheHostWindowsAreReportedWhileEnabled) {
   EXPECT_TRUE(e2e::WaitUntil([&] { return SendMessageA(list_, LVM_GETTOPINDEX, 0, 0) > top; }));
   ASSERT_TRUE(Fence());
   EXPECT_TRUE(notify_.notes().empty()) << Describe(notify_.notes());
+}
+
+// One word of the exchange that follows the block's settings.
+uint32_t ExchangeWord(size_t offset) {
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, overhear::kSharedBlockName);
+  if (!mapping) return 0xFFFFFFFF;
+  uint32_t value = 0xFFFFFFFF;
+  if (void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, overhear::kSharedBlockSize)) {
+    std::memcpy(&value, static_cast<char*>(view) + overhear::kExchangeOffset + offset, sizeof value);
+    UnmapViewOfFile(view);
+  }
+  CloseHandle(mapping);
+  return value;
+}
+bool SetExchangeWord(size_t offset, uint32_t value) {
+  return WriteBlock(overhear::kExchangeOffset + offset, &value, sizeof value);
+}
+constexpr size_t kTreePending = offsetof(overhear::TOverhearExchange, ReportPending) + 4 * overhear::rcTree;
+constexpr size_t kTreeRepeated = offsetof(overhear::TOverhearExchange, ReportRepeated) + 4 * overhear::rcTree;
+
+// While Retracer keeps the marks of the exchange, a report that repeats the last one of its class while its
+// mark is set is left out and noted (Retracer handles it once more when it clears the mark); a different one
+// still goes out, and once the mark is cleared the repeat goes out again. Without the marks, every one does.
+TEST_F(HookBehaviour, RepeatsOfAReportAreLeftOutAndNotedOnlyWhileItsMarkIsSet) {
+  const auto postToTree = [&](UINT message, int times) {
+    for (int i = 0; i < times; ++i) PostMessageA(tree_, message, 0, 0);
+    return Fence();
+  };
+  const auto reported = [&](UINT message) {
+    const std::vector<uint32_t> l = notify_.With(hnTreeMessage);
+    return std::count(l.begin(), l.end(), message);
+  };
+  ASSERT_TRUE(postToTree(WM_USER + 1, 3));
+  EXPECT_EQ(reported(WM_USER + 1), 3) << Describe(notify_.notes());
+
+  ASSERT_TRUE(SetExchangeWord(offsetof(overhear::TOverhearExchange, ReportsAcknowledged), 1));
+  ASSERT_TRUE(SetExchangeWord(kTreePending, 0));
+  ASSERT_TRUE(SetExchangeWord(kTreeRepeated, 0));
+  notify_.Clear();
+  ASSERT_TRUE(postToTree(WM_USER + 1, 3));
+  EXPECT_EQ(reported(WM_USER + 1), 1) << Describe(notify_.notes());
+  EXPECT_EQ(ExchangeWord(kTreePending), 1u);
+  EXPECT_EQ(ExchangeWord(kTreeRepeated), 1u);
+  ASSERT_TRUE(postToTree(WM_USER + 2, 1));
+  EXPECT_EQ(reported(WM_USER + 2), 1) << Describe(notify_.notes());
+
+  // Retracer clears the mark and takes the note, as it does after it looked at the host again.
+  ASSERT_TRUE(SetExchangeWord(kTreePending, 0));
+  ASSERT_TRUE(SetExchangeWord(kTreeRepeated, 0));
+  notify_.Clear();
+  ASSERT_TRUE(postToTree(WM_USER + 2, 2));
+  EXPECT_EQ(reported(WM_USER + 2), 1) << Describe(notify_.notes());
+  EXPECT_EQ(ExchangeWord(kTreeRepeated), 1u);
 }
 
 TEST_F(HookBehaviour, ReceiveCancelDropsQueuedTimersAndCommandsButNotSentOnes) {
