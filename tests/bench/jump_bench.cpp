@@ -192,15 +192,19 @@ int main(int argc, char** argv) {
     double ms;
     int reads;
     HookExchange::Figures figures;
-    uint32_t longestUs = 0;
+    uint32_t longestUs = 0, medianLongestUs = 0;
   };
   auto inHost = [&](const MailRef& to) {
     InHost r{};
     view.SetListSearcher(&exchange);
+    std::vector<uint32_t> longest;
     r.ms = Median(runs, [&] {
       jump(to)();
-      r.longestUs = std::max(r.longestUs, exchange.lastFigures().longestUs);
+      longest.push_back(exchange.lastFigures().longestUs);
     });
+    std::sort(longest.begin(), longest.end());
+    r.longestUs = longest.back();
+    r.medianLongestUs = longest[longest.size() / 2];
     CountingView counting(view);
     counting.SetListSearcher(&exchange);
     JumpToMail(counting, to, state, quiet);
@@ -212,14 +216,15 @@ int main(int argc, char** argv) {
   MailRef byKeyInHost = m;
   byKeyInHost.ItemParam = -1;
   const InHost dateInHost = inHost(byKeyInHost), subjectInHost = inHost(bySubject);
-  std::printf("%-34s %12s %12s %8s %12s %16s\n", "jump, searched by the host (med. 5)", "ms", "text reads",
-              "slices", "rows read", "longest slice us");
+  std::printf("%-34s %12s %12s %8s %12s %22s\n", "jump, searched by the host (med. 5)", "ms", "text reads",
+              "slices", "rows read", "longest slice us med/max");
   for (const auto& [what, r] : {std::pair<const char*, const InHost&>{"by date and size", dateInHost},
                                 {"by subject and size", subjectInHost}})
-    std::printf("%-34s %12.2f %12d %8u %12u %16u\n", what, r.ms, r.reads, r.figures.slices, r.figures.rowsRead,
-                r.longestUs);
+    std::printf("%-34s %12.2f %12d %8u %12u %15u/%6u\n", what, r.ms, r.reads, r.figures.slices, r.figures.rowsRead,
+                r.medianLongestUs, r.longestUs);
   std::printf("text reads: the list texts Retracer still reads across processes (the row the host found,\n"
-              "checked); longest slice: the longest the host's thread searched at once, over all runs\n\n");
+              "checked); longest slice: the longest the host's thread searched at once in one jump, the median\n"
+              "and the largest of the runs (a slice the system interrupted counts its whole time)\n\n");
   exchange.Detach();
   hook.UnhookDLL();
   if (inHostOnly) return 0;

@@ -236,6 +236,8 @@ TEST_F(History, AHundredVisitsKeepTheLastHundredAndANewVisitCutsWhatLayAhead) {
   View("\\Main\\InBox", 22);
   ClickWindowCentre(back_);
   ASSERT_TRUE(WaitShows("\\Main\\InBox #21"));
+  // The row shows before the operation ends; a click meanwhile would meet a disabled button.
+  WaitUntil([&] { return IsWindowEnabled(back_) != 0; }, 3000);
   ClickWindowCentre(back_);
   ASSERT_TRUE(WaitShows("\\Main\\InBox #20"));
   EXPECT_TRUE(WaitUntil([&] { return WindowText(next_) == "Next"; }));
