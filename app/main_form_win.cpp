@@ -54,7 +54,7 @@ TRetracerForm::TRetracerForm(HWND owner, bool debugMode)
       FNavigator(FHostView, *this),
       FMailboxEditor(*this),
       FTools{FHostView,      FHost,      WindowList1,     *FRegistry, FTimeZone, FListDates, FPrompts,
-             FMailboxEditor, FNavigator, FLibraries.hook, *FClock,    FRandom,   FSettings},
+             FMailboxEditor, FNavigator, FLibraries.hook, *FClock,    FRandom,   FSettings, *this},
       FHostPreferences(FHost, WindowList1, [] { win::ProcessMessages(); }),
       FAutoSwitcher(FHostPreferences, FPrompts, WindowList1) {
   FHostView.SetListSearcher(&FExchange);

@@ -5,6 +5,7 @@
 
 namespace retracer {
 
+class HostEditPort;
 class HostView;
 class HookLibrary;
 class ListDateFormatter;
@@ -33,6 +34,7 @@ struct ToolContext {
   WallClock& clock;                    // the time of day (the daily switch)
   RandomSource& random;                // the made-up Message-Id
   const TRetracerSettings& settings;   // "UseThreadNoDialog" and the other settings the commands read
+  HostEditPort& hostEdit;              // the main window's side of the frame: trace, receiving check, MDI window
 };
 
 }  // namespace retracer
