@@ -47,14 +47,14 @@ TRetracerForm::TRetracerForm(HWND owner, bool debugMode)
       FDebugMode(debugMode),
       FRegistry(MakeSystemRegistry()),
       FClock(MakeSystemClock()),
-      FRandom(SeededRandom::FromClock(*FClock)),
+      FRandom(MakeSystemRandom(*FClock)),
       FPrompts(FModalActive),
       FLink(FHost, FLibraries.hook),
       FHostView(FHost, FLibraries.remoteMemory, [] { win::ProcessMessages(); }),
       FNavigator(FHostView, *this),
       FMailboxEditor(*this),
       FTools{FHostView,      FHost,      WindowList1,     *FRegistry, FTimeZone, FListDates, FPrompts,
-             FMailboxEditor, FNavigator, FLibraries.hook, *FClock,    FRandom,   FSettings, *this},
+             FMailboxEditor, FNavigator, FLibraries.hook, *FClock,    *FRandom,  FSettings, *this},
       FHostPreferences(FHost, WindowList1, [] { win::ProcessMessages(); }),
       FAutoSwitcher(FHostPreferences, FPrompts, WindowList1) {
   FHostView.SetListSearcher(&FExchange);

@@ -188,7 +188,7 @@ class TRetracerForm : public win::Window,
   HookExchange FExchange{FLibraries.hook};
   std::unique_ptr<Registry> FRegistry;
   std::unique_ptr<WallClock> FClock;
-  SeededRandom FRandom;
+  std::unique_ptr<RandomSource> FRandom;  // the made-up Message-Id
   SettingsFile FSettingsFile;
   WindowPrompts FPrompts;
   HostLink FLink;

@@ -37,6 +37,9 @@ class SeededRandom final : public RandomSource {
 
 #ifdef _WIN32
 std::unique_ptr<WallClock> MakeSystemClock();
+// The system's cryptographic random source; where the system has none, a generator seeded from the clock
+// and the performance counter.
+std::unique_ptr<RandomSource> MakeSystemRandom(const WallClock& clock);
 #endif
 
 }  // namespace retracer

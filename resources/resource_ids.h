@@ -60,6 +60,16 @@
 #define IDS_MBX_REFUSED 65340
 #define IDS_MBX_EXCHANGE_LEFT 65341
 #define IDS_UNDO_RECEIVING 65342
+/* The date correction's question about a typed date that mail readers would not accept. */
+#define IDS_DATE_NOT_ACCEPTED 65360
+#define IDS_DATE_READ_AS 65361
+#define IDS_DATE_UNREADABLE 65362
+#define IDS_DATE_PROBLEM_LINE_BREAK 65363
+#define IDS_DATE_PROBLEM_NOT_A_DATE 65364
+#define IDS_DATE_PROBLEM_FORM 65365
+#define IDS_DATE_PROBLEM_RANGE 65366
+#define IDS_DATE_PROBLEM_WEEKDAY 65367
+#define IDS_DATE_PROBLEM_NO_ZONE 65368
 
 /* Bitmaps of the program (glyphs of the buttons; the menu images). */
 #define IDB_MENU_IMAGES 200
@@ -67,6 +77,17 @@
 /* Dialogs, each with a template of its own (resources/<dialog>.rc) and a block of 100 ids: the template's id
    first, its controls after it. The blocks to come: 3900 the bookmark editor, 4000 the mail property dialog,
    4100 the preferences dialog and 4200 to 4500 its four pages (below). */
+
+/* The mail property dialog: five priorities, the two marks, the colour panel, the made-up Message-Id. */
+#define IDD_PROPERTY 4000
+#define IDC_PROP_PRIORITY_GROUP 4001
+#define IDC_PROP_PRIORITY_FIRST 4002
+#define IDC_PROP_PRIORITY_LAST 4006
+#define IDC_PROP_REPLY 4007
+#define IDC_PROP_RESENT 4008
+#define IDC_PROP_COLOR 4009
+#define IDC_PROP_FABRICATE 4010
+#define IDC_PROP_HELP 4011
 
 /* The input box: a prompt above one line of text, OK and Cancel. */
 #define IDD_INPUT_BOX 3800

@@ -82,9 +82,17 @@ bool ReportLookupFailure(ToolContext& context, const MailLookup& lookup, const c
 
 // ---- The frame ----
 
-ToolRun::ToolRun(ToolContext& context) : context_(context) {
+ToolRun::ToolRun(ToolContext& context, ToolRunStyle style) : context_(context), style_(style) {
   try {
-    context_.editor.BeginHostEdit();
+    if (style_ == ToolRunStyle::kHostEdit) {
+      context_.editor.BeginHostEdit();
+    } else {
+      HostEditPort& port = context_.hostEdit;
+      port.ChangeBeckyReceiveCancel(true);
+      port.DisableButtons();
+      port.EnableHostMdiWindow(false);
+      port.PaintSystemPanel(false);
+    }
   } catch (...) {
     EndAfterFailure();
     throw;
@@ -93,7 +101,17 @@ ToolRun::ToolRun(ToolContext& context) : context_(context) {
 
 ToolRun::~ToolRun() {
   try {
-    context_.editor.EndHostEdit(normal_);
+    if (style_ == ToolRunStyle::kHostEdit) {
+      context_.editor.EndHostEdit(normal_);
+    } else {
+      HostEditPort& port = context_.hostEdit;
+      port.EnableHostMdiWindow(true);
+      port.UpdateButtons();
+      port.PaintSystemPanel(true);
+      port.ShowBusyCursor(false);
+      port.ChangeBeckyReceiveCancel(false);
+      if (normal_) port.FocusMainWindow();
+    }
     return;
   } catch (...) {
   }

@@ -71,9 +71,14 @@ bool ReportLookupFailure(ToolContext& context, const MailLookup& lookup, const c
 // buttons and the host's MDI window disabled); the destructor runs EndHostEdit on every way out, an
 // exception included, and should one of its steps fail, re-enables the MDI window and turns the
 // receive-cancel switch off on their own. Only a run that called Finish() gives the focus back to our window.
+// How a run shows itself. kHostEdit: the hourglass from the start, and the host's main window brought to
+// the foreground at the end (the thread tools). kStayPut: no hourglass until the command shows one
+// (ShowBusyCursor), and the foreground left where it is (the date and property commands).
+enum class ToolRunStyle { kHostEdit, kStayPut };
+
 class ToolRun {
  public:
-  explicit ToolRun(ToolContext& context);
+  explicit ToolRun(ToolContext& context, ToolRunStyle style = ToolRunStyle::kHostEdit);
   ~ToolRun();
   ToolRun(const ToolRun&) = delete;
   ToolRun& operator=(const ToolRun&) = delete;
@@ -81,6 +86,8 @@ class ToolRun {
   ToolContext& context() { return context_; }
   // The normal end of the run.
   void Finish() { normal_ = true; }
+  // The hourglass from here to the end of the run.
+  void ShowBusyCursor() { context_.hostEdit.ShowBusyCursor(true); }
 
   // When the host transfers mail: shows `messageId` (with `helpContext`) and returns true.
   bool RefuseWhileReceiving(unsigned messageId, int helpContext);
@@ -105,6 +112,7 @@ class ToolRun {
   void EndAfterFailure();
 
   ToolContext& context_;
+  const ToolRunStyle style_;
   bool normal_ = false;
 };
 
