@@ -26,6 +26,7 @@ int FakePrompts::ShowMessageBox(const std::string& text, const std::string& capt
 std::optional<std::string> FakePrompts::InputBox(const std::string& caption, const std::string& prompt,
                                                  const std::string& text) {
   asked.push_back({"input", prompt, caption, 0, 0});
+  inputStarts.push_back(text);
   if (inputs_.empty()) {
     ADD_FAILURE() << "unanswered input box: " << prompt << " (" << text << ")";
     return std::nullopt;

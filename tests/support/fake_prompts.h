@@ -25,6 +25,8 @@ class FakePrompts final : public Prompts {
     unsigned flags = 0;
   };
   std::vector<Asked> asked;
+  // The text each input box started from, in order.
+  std::vector<std::string> inputStarts;
 
   // Texts of the string table by id; an id without one reads as "#<id>".
   std::map<unsigned, std::string> texts;

@@ -131,6 +131,7 @@ std::string ToolBed::IndexFromMailbox(const std::string& mailbox) const {
     size_t offset = 0, size = 0;
     std::string subject, id, inReplyTo, references;
     uint32_t stamp = 0;
+    int64_t colour = 0, priority = 0, replied = 0, resent = 0;  // the property fields, as the host reads them
   };
   std::vector<Msg> msgs;
   bool inHeader = false;
@@ -163,6 +164,10 @@ std::string ToolBed::IndexFromMailbox(const std::string& mailbox) const {
         if (lastField == "in-reply-to") m.inReplyTo = v;
         if (lastField == "references") m.references = v;
         if (lastField == "x-stamp") m.stamp = static_cast<uint32_t>(DecimalOrZero(v));
+        if (lastField == "x-becky-color") m.colour = DecimalOrZero(v);
+        if (lastField == "x-priority") m.priority = DecimalOrZero(v);
+        if (lastField == "x-becky-reply") m.replied = DecimalOrZero(v) > 0;
+        if (lastField == "x-becky-resent") m.resent = DecimalOrZero(v) > 0;
       }
     }
     pos = next;
@@ -173,7 +178,8 @@ std::string ToolBed::IndexFromMailbox(const std::string& mailbox) const {
     std::string parent = m.inReplyTo.empty() ? std::string() : Bracketed(m.inReplyTo, false);
     if (parent.empty() && !m.references.empty()) parent = Bracketed(m.references, true);
     const std::string fields[] = {std::to_string(m.offset), "Sender", "", m.subject, std::to_string(m.stamp), "",
-                                  m.id, parent, "", std::to_string(m.size), "0", "0"};
+                                  m.id, parent, "", std::to_string(m.size),
+                                  std::to_string(m.colour * 10 + m.priority), std::to_string(m.resent * 10 + m.replied)};
     for (size_t i = 0; i < 12; ++i) index += (i ? "\x02" : "") + fields[i];
     index += "\r\n";
   }
