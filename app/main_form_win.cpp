@@ -16,6 +16,10 @@
 #include "preferences/backup_cleanup.h"
 #include "preferences/setting_win.h"
 #include "resources/resource_ids.h"
+#include "tools/date_correction.h"
+#include "tools/property_editing.h"
+#include "tools/property_form_win.h"
+#include "tools/tool_frame.h"
 
 namespace retracer {
 namespace {
@@ -200,7 +204,9 @@ void TRetracerForm::CreateControls() {
   FControls.NextButton.onMouseUp = [this](int button, POINT p) { NextButtonMouseUp(button, p); };
   FControls.MarkButton.onMouseUp = [this](int button, POINT p) { MarkButtonMouseUp(button, p); };
   FControls.ThreadButton.onMouseUp = [this](int button, POINT p) {
-    if (button == 1) PopupMenuAt(FMenus.ThreadPopup, p);
+    if (button != 1) return;
+    ThreadPopupPopup();
+    PopupMenuAt(FMenus.ThreadPopup, p);
   };
 }
 
@@ -214,6 +220,22 @@ void TRetracerForm::CreateMenus() {
   for (size_t i = 0; i < kHistoryMenuItems; ++i)
     FMenus.MarkPopup.items[i].onClick = [this](win::MenuItem& item) { MPop0Click(item); };
   FMenus[MPopJump].onClick = [this](win::MenuItem&) { MPopJumpClick(); };
+  CreateMailEditMenus();
+}
+
+void TRetracerForm::CreateMailEditMenus() {
+  using namespace menu;
+  FPrompts.RegisterDialog<TRetracerPropForm, PropertyDialogModel>();
+  FMenus[RepairTPop].onClick = [this](win::MenuItem&) { UndoLastRewrite(FTools); };
+  FMenus[DateRepairTPop].onClick = [this](win::MenuItem&) { DateRepairTPopClick(FTools); };
+  FMenus[EditPropTPop].onClick = [this](win::MenuItem&) { EditPropTPopClick(FTools); };
+}
+
+void TRetracerForm::ThreadPopupPopup() {
+  // The date and the properties can only be edited while the host shows a mail.
+  const bool mailShown = !GetHeaderDate(FHostView).empty();
+  FMenus[menu::DateRepairTPop].enabled = mailShown;
+  FMenus[menu::EditPropTPop].enabled = mailShown;
 }
 
 void TRetracerForm::PopupMenuAt(win::PopupMenu& menu, POINT screen) {

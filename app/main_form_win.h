@@ -97,6 +97,9 @@ class TRetracerForm : public win::Window,
   void ApplicationActivated(bool active);
   void SystemPanelMouseDown(int button, POINT client);
   void PopupMenuAt(win::PopupMenu& menu, POINT screen);
+  // The undo item and the date and property commands of the Thread Repair menu.
+  void CreateMailEditMenus();
+  void ThreadPopupPopup();
   void ReadRegionalSettings();
 
   // Preferences, the daily switch of the host's mail check and the backup clean-up.
