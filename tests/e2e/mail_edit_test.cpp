@@ -126,6 +126,7 @@ class MailEdit : public Browsing {
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
   }
   void Screenshot(const std::string& name) {
+    Sleep(1000);  // the dialog has painted itself
     CreateDirectoryA((BinDir() + "..\\screenshots").c_str(), nullptr);
     SaveScreenshot(BinDir() + "..\\screenshots\\" + name + (Japanese() ? "-ja" : "-en") + ".bmp");
   }
@@ -276,7 +277,12 @@ TEST_F(MailEdit, ThePropertyDialogStartsFromTheIndexAndWritesTheFourFields) {
   RECT basic;
   GetWindowRect(GetDlgItem(colours, 720), &basic);
   const int cw = (basic.right - basic.left) / 8, ch = (basic.bottom - basic.top) / 6;
-  ClickAt(basic.left + cw / 2, basic.top + 5 * ch + ch / 2);
+  // Clicked twice, a second apart: a click Wine lost is given again, and a second one on the same colour
+  // changes nothing.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ClickAt(basic.left + cw / 2, basic.top + 5 * ch + ch / 2);
+    Sleep(1000);
+  }
   ASSERT_TRUE(ClickDialogButton(colours, IDOK));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(colours); }));
   ASSERT_TRUE(ClickDialogButton(dialog, IDOK));
@@ -341,30 +347,50 @@ TEST_F(MailEdit, AMailWithoutMessageIdGetsAValidOneOnlyWhenAsked) {
   }
 }
 
+// A UTF-8 literal as CP932 bytes.
+std::string Ja(const char* utf8) {
+  wchar_t wide[256];
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 256);
+  char out[512];
+  WideCharToMultiByte(932, 0, wide, n, out, sizeof out, nullptr, nullptr);
+  return out;
+}
+
 TEST_F(MailEdit, TheDialogsOfAJapaneseHost) {
   if (!Japanese()) GTEST_SKIP() << "the Japanese host";
-  std::string folder;
-  for (const std::string& path : host().TreePaths())
-    if (std::count(path.begin(), path.end(), '\\') == 2) {
-      folder = path;
-      break;
-    }
-  ASSERT_FALSE(folder.empty());
-  View(folder, 0);
+  // The undated mail: it is looked up by its subject (the stand-in under Wine shows its dates in another
+  // locale than the one the program formats them in, see the report of this change).
+  const std::string work = "\\" + Ja("メイン") + "\\" + Ja("仕事");
+  View(work, 0);
+  int undated = -1;
+  for (const auto& r : host().Rows())
+    if (r.date.empty()) undated = r.index;
+  ASSERT_GE(undated, 0);
+  View(work, undated);
   const long commands = Commands();
-  ASSERT_TRUE(ChooseFromThreadMenu(1));
-  HWND box = WaitForWindow("Date correction");
-  ASSERT_NE(box, nullptr);
-  EXPECT_NE(host().StateOf("date_label").find(EditText(GetDlgItem(box, 3802))), std::string::npos);
-  Screenshot("date-input-box");
-  ASSERT_TRUE(ClickDialogButton(box, IDCANCEL));
   ASSERT_TRUE(ChooseFromThreadMenu(0));
   HWND dialog = WaitForWindow("Mail Property");
-  ASSERT_NE(dialog, nullptr);
+  if (!dialog) {
+    HWND box = WaitForMessageBox(retracer_.id(), 1000);
+    FAIL() << "no dialog; box: " << (box ? MessageBoxText(box) : std::string("none"));
+  }
   Screenshot("property-dialog");
   ASSERT_TRUE(ClickDialogButton(dialog, IDCANCEL));
   Settle();
-  EXPECT_EQ(Commands(), commands + 1);  // the property command reads the files after the host's pre-edit step
+  EXPECT_EQ(Commands(), commands + 1);  // the command reads the files after the host's pre-edit step
+
+  // The date input box starts from the header pane's date (the first mail has one).
+  View(work, undated == 0 ? 1 : 0);
+  ASSERT_TRUE(ChooseFromThreadMenu(1));
+  HWND box = WaitForWindow("Date correction");
+  ASSERT_NE(box, nullptr);
+  const std::string shown = EditText(GetDlgItem(box, 3802));
+  EXPECT_FALSE(shown.empty());
+  EXPECT_NE(host().StateOf("date_label").find(shown), std::string::npos);
+  Screenshot("date-input-box");
+  ASSERT_TRUE(ClickDialogButton(box, IDCANCEL));
+  Settle();
+  EXPECT_EQ(Commands(), commands + 1);
 }
 
 }  // namespace
