@@ -60,6 +60,7 @@ class DateCorrection : public ::testing::Test {
 };
 
 TEST_F(DateCorrection, WritesTheTypedDateAndNothingElse) {
+  bed.window.failForeground = true;  // the run must leave the foreground alone: a call would end it early
   bed.prompts.AnswerInput(std::string(" ") + kNewDate);
   bed.prompts.AnswerBox(kIdNo);  // keep the change
   DateRepairTPopClick(bed.context);
@@ -213,6 +214,7 @@ TEST_F(DateCorrection, IndexProblemsAreReported) {
 class PropertyEditing : public DateCorrection {};
 
 TEST_F(PropertyEditing, StartsFromTheIndexAndWritesTheFourFields) {
+  bed.window.failForeground = true;
   bed.prompts.AnswerDialog<PropertyDialogModel>([](PropertyDialogModel& m) {
     EXPECT_EQ(m.PriorityIndex, 1);  // "High Priority"
     EXPECT_EQ(m.Color, 4u);
@@ -233,6 +235,7 @@ TEST_F(PropertyEditing, StartsFromTheIndexAndWritesTheFourFields) {
   EXPECT_EQ(bed.prompts.asked.back().text, "#65265");
   // The rebuilt index has the new values.
   EXPECT_NE(bed.FileOf(bed.inbox, "idx").find("\x02" "5\x02" "10\r\n"), std::string::npos);
+  EXPECT_EQ(bed.window.calls.back(), "Focus");
 
   UndoLastRewrite(bed.context);
   EXPECT_EQ(Mailbox(), before);
