@@ -124,7 +124,7 @@ TEST_F(DateCorrection, ADateReadersRefuseIsQuestionedBeforeAnythingIsWritten) {
   EXPECT_EQ(bed.prompts.inputStarts[1], "Mon, 15 Mar 2001 12:30:45 +0900");
   EXPECT_EQ(bed.prompts.asked[1].text, "[Mon, 15 Mar 2001 12:30:45 +0900] weekday read as Thu, 15 Mar 2001 12:30:45 +0900");
   EXPECT_EQ(bed.prompts.asked[1].flags, kMbYesNoCancel | kMbIconWarning | kMbDefButton2);
-  EXPECT_EQ(bed.prompts.asked[3].text, "[2001/03/16 8:00] #65344 #65342");
+  EXPECT_EQ(bed.prompts.asked[3].text, "[2001/03/16 8:00] #" + std::to_string(IDS_DATE_PROBLEM_NOT_A_DATE) + " #" + std::to_string(IDS_DATE_UNREADABLE));
   EXPECT_EQ(Mailbox(), Replaced(before, OffsetOfMail(before, 1), kOldDate, "Date:2001/03/16 8:00\r\n"));
 
   // Cancel on the question ends the run without a command; a line break is refused outright.
@@ -136,7 +136,7 @@ TEST_F(DateCorrection, ADateReadersRefuseIsQuestionedBeforeAnythingIsWritten) {
   bed.prompts.AnswerInput(std::string("Fri, 16 Mar 2001 08:00:00 +0900\r\nBcc: all@example.com"));
   bed.prompts.AnswerInput(std::nullopt);
   DateRepairTPopClick(bed.context);
-  EXPECT_EQ(bed.prompts.asked[bed.prompts.asked.size() - 2].text, "#65343");
+  EXPECT_EQ(bed.prompts.asked[bed.prompts.asked.size() - 2].text, "#" + std::to_string(IDS_DATE_PROBLEM_LINE_BREAK));
   EXPECT_EQ(bed.prompts.inputStarts.back(), bed.ListDateOf(1000003600));
   EXPECT_TRUE(bed.window.commands.empty());
   EXPECT_EQ(Mailbox(), now);
