@@ -42,7 +42,9 @@ std::unique_ptr<RandomSource> MakeSystemRandom(const WallClock& clock) {
     gen = reinterpret_cast<GenRandomFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "SystemFunction036")));
   LARGE_INTEGER counter{};
   QueryPerformanceCounter(&counter);
-  SeededRandom fallback(SeededRandom::FromClock(clock).Next16() ^ static_cast<uint64_t>(counter.QuadPart) * 0x9E3779B97F4A7C15ull);
+  const uint64_t seed = SeededRandom::FromClock(clock).Next16() ^
+                        static_cast<uint64_t>(counter.QuadPart) * 0x9E3779B97F4A7C15ull;
+  SeededRandom fallback(seed);
   return std::make_unique<SystemRandom>(gen, fallback);
 }
 

@@ -115,7 +115,10 @@ class MailEdit : public Browsing {
   // A dialog or box of Retracer's with this caption, waited for.
   HWND WaitForWindow(const std::string& caption) {
     HWND found = nullptr;
-    WaitUntil([&] { return (found = FindTopWindow("#32770", caption.c_str(), retracer_.id())) && IsWindowVisible(found); });
+    WaitUntil([&] {
+      found = FindTopWindow("#32770", caption.c_str(), retracer_.id());
+      return found && IsWindowVisible(found);
+    });
     return found;
   }
   void AnswerBox(const std::string& caption, int button, std::string* text = nullptr) {
@@ -241,7 +244,8 @@ TEST_F(MailEdit, ThePropertyDialogStartsFromTheIndexAndWritesTheFourFields) {
   const std::string subject = "Travel report #6";
   std::string mailbox = Mailbox();
   const std::string marks = "X-Priority: 2\r\nX-Becky-Reply: 1\r\n";
-  mailbox = Edited(mailbox, "Subject: " + subject + "\r\n", marks, marks + "X-Becky-Color: 4\r\nX-Becky-Resent: 1\r\n");
+  mailbox = Edited(mailbox, "Subject: " + subject + "\r\n", marks,
+                   marks + "X-Becky-Color: 4\r\nX-Becky-Resent: 1\r\n");
   const std::string folder = "\\Main\\InBox";
   View(folder, 0);
   ASSERT_TRUE(WriteFileBytes(Inbox(), mailbox));

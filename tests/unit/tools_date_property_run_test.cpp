@@ -88,7 +88,8 @@ TEST_F(DateCorrection, WritesTheTypedDateAndNothingElse) {
 }
 
 TEST_F(DateCorrection, CancelOrTheSameDateSendsTheHostNothing) {
-  for (const std::optional<std::string>& answer : {std::optional<std::string>(), std::optional(bed.ListDateOf(1000003600))}) {
+  const std::optional<std::string> cancel, unchanged = bed.ListDateOf(1000003600);
+  for (const std::optional<std::string>& answer : {cancel, unchanged}) {
     bed.prompts.AnswerInput(answer);
     DateRepairTPopClick(bed.context);
     EXPECT_TRUE(bed.window.commands.empty());
@@ -122,9 +123,11 @@ TEST_F(DateCorrection, ADateReadersRefuseIsQuestionedBeforeAnythingIsWritten) {
 
   ASSERT_EQ(bed.prompts.inputStarts.size(), 2u);
   EXPECT_EQ(bed.prompts.inputStarts[1], "Mon, 15 Mar 2001 12:30:45 +0900");
-  EXPECT_EQ(bed.prompts.asked[1].text, "[Mon, 15 Mar 2001 12:30:45 +0900] weekday read as Thu, 15 Mar 2001 12:30:45 +0900");
+  EXPECT_EQ(bed.prompts.asked[1].text,
+            "[Mon, 15 Mar 2001 12:30:45 +0900] weekday read as Thu, 15 Mar 2001 12:30:45 +0900");
   EXPECT_EQ(bed.prompts.asked[1].flags, kMbYesNoCancel | kMbIconWarning | kMbDefButton2);
-  EXPECT_EQ(bed.prompts.asked[3].text, "[2001/03/16 8:00] #" + std::to_string(IDS_DATE_PROBLEM_NOT_A_DATE) + " #" + std::to_string(IDS_DATE_UNREADABLE));
+  EXPECT_EQ(bed.prompts.asked[3].text, "[2001/03/16 8:00] #" + std::to_string(IDS_DATE_PROBLEM_NOT_A_DATE) + " #" +
+                                           std::to_string(IDS_DATE_UNREADABLE));
   EXPECT_EQ(Mailbox(), Replaced(before, OffsetOfMail(before, 1), kOldDate, "Date:2001/03/16 8:00\r\n"));
 
   // Cancel on the question ends the run without a command; a line break is refused outright.
