@@ -153,6 +153,7 @@ TEST(ToolRun, AReceivingHostLeavesTheNewTextWaitingForTheUndoItem) {
   EXPECT_TRUE(bed.window.undoEnabled);
   EXPECT_FALSE(bed.hook.receiveCancel);
 
+  bed.window.receiving = false;
   UndoLastRewrite(bed.context);  // puts the waiting change into effect
   EXPECT_NE(bed.FileOf(bed.inbox, "mbx").find("In-Reply-To: <c@x>"), std::string::npos);
   EXPECT_EQ(bed.FileOf(bed.inbox, "rbk"), before);
