@@ -209,6 +209,28 @@ void FindMailInIndex(const IndexLookupContext& context, const std::string& Index
     throw std::runtime_error("Cannot read the index file " + IndexPath);
 }
 
+bool ForEachIndexEntry(const TimeZoneInfo& zone, const std::string& IndexPath,
+                       const std::function<bool(const TBeckyIdxFormat&)>& visit) {
+  if (IndexPath.empty() || !fs::IsFile(IndexPath)) return false;
+  const std::string copy = fs::TempDirectory() + kTempIndexName;
+  if (!fs::CopyReplace(IndexPath, copy)) return false;
+  Status opened;
+  std::unique_ptr<ByteSource> source = FileMailboxStorage().OpenRead(copy, opened);
+  if (!source) return false;
+  BufferedReader reader(*source, 256 * 16);
+  TBeckyIdxFormat previous;
+  TBeckyIdxFormat entry;
+  while (!reader.AtEnd()) {
+    const std::string line = ReadCrLfLine(reader);
+    if (reader.Failed()) break;
+    ParseIndexLine(line, previous, entry, zone);
+    if (!visit(entry)) break;
+    previous = entry;
+  }
+  if (source->Failed()) throw std::runtime_error("Cannot read the index file " + IndexPath);
+  return true;
+}
+
 TBeckyIdxFormat FindMailInIndex(const IndexLookupContext& context, const std::string& IndexPath,
                                 const std::string& ListDate, int32_t Size, const std::string& SubjectText) {
   TBeckyIdxFormat current;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,12 @@ Status LookUpMailInIndex(const IndexLookupContext& context, const std::string& I
 // The first form: the mail alone.
 TBeckyIdxFormat FindMailInIndex(const IndexLookupContext& context, const std::string& IndexPath,
                                 const std::string& ListDate, int32_t Size, const std::string& SubjectText);
+
+// Every entry of an index, read from the private copy as the lookup reads it, in file order; `visit` returns
+// false to stop. False when the index is missing or cannot be copied. A read error throws
+// std::runtime_error.
+bool ForEachIndexEntry(const TimeZoneInfo& zone, const std::string& IndexPath,
+                       const std::function<bool(const TBeckyIdxFormat&)>& visit);
 
 // The name of the private copy in the temporary folder.
 inline constexpr char kTempIndexName[] = "TEMPIDX.IDX";

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace retracer {
@@ -16,6 +17,11 @@ struct BookmarkEntry {
 
   friend bool operator==(const BookmarkEntry&, const BookmarkEntry&) = default;
 };
+
+// For test failures: the five fields on one line.
+inline void PrintTo(const BookmarkEntry& b, std::ostream* os) {
+  *os << "{" << b.Folder << " | " << b.Subject << " | " << b.Date << " | " << b.From << " | " << b.Level << "}";
+}
 
 inline constexpr int kBookmarkSlots = 257;
 using BookmarkArray = std::array<BookmarkEntry, kBookmarkSlots>;

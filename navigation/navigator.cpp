@@ -134,6 +134,19 @@ void Navigator::GoForward(int skip, bool hasNext) {
   if (tried && history_.Reachable(pos)) JumpTo(history_.Slot(pos));
 }
 
+Navigator::Visit Navigator::VisitMail(const MailRef& m, const std::function<std::optional<MailRef>()>& elsewhere) {
+  OperationFrame frame(port_);
+  if (RefusedWhileHostModal()) return Visit::kRefused;
+  HookReportsOff off(port_);
+  history_.AppendHistory(m);
+  if (JumpTo(m)) return Visit::kShown;
+  if (!elsewhere) return Visit::kNotFound;
+  const std::optional<MailRef> moved = elsewhere();
+  if (!moved) return Visit::kNotFound;
+  history_.RefreshCurrent(*moved);
+  return JumpTo(*moved) ? Visit::kShown : Visit::kNotFound;
+}
+
 void Navigator::HistoryMenuClick(int tag, bool hasNext) {
   if (tag >= 1000 && tag <= 1999) GoBack(tag - 1000);
   if (tag >= 2000 && tag <= 2999) GoForward(tag - 2000, hasNext);

@@ -1,6 +1,9 @@
 // Back, Next and the observation of what the user views: the history kept in step with the host.
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "host/host_view.h"
 #include "host/jump.h"
 #include "navigation/history.h"
@@ -46,6 +49,13 @@ class Navigator {
   void NextButtonClick(bool hasNext) { GoForward(0, hasNext); }
   // An item of the Back (tag 1000-1999) or Next (2000-2999) menu.
   void HistoryMenuClick(int tag, bool hasNext);
+
+  // A mail chosen from elsewhere (a bookmark) becomes the newest history entry and is shown, in the frame
+  // and with the hook reports off as Back and Next are. When its row is not found, `elsewhere` may name
+  // where the mail went: the entry takes that place and the jump is made once more. Refused while the host
+  // shows a modal dialog (the history is then left alone).
+  enum class Visit { kShown, kNotFound, kRefused };
+  Visit VisitMail(const MailRef& m, const std::function<std::optional<MailRef>()>& elsewhere = {});
 
   // True when the mail's row was selected.
   bool JumpTo(const MailRef& m) { return JumpToMail(view_, m, state_, port_, limits_); }
