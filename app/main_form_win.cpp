@@ -15,6 +15,7 @@
 #include "mailbox/exchange.h"
 #include "preferences/backup_cleanup.h"
 #include "preferences/setting_win.h"
+#include "navigation/bookmark_editor_win.h"
 #include "resources/resource_ids.h"
 #include "tools/date_correction.h"
 #include "tools/property_editing.h"
@@ -60,7 +61,8 @@ TRetracerForm::TRetracerForm(HWND owner, bool debugMode)
       FTools{FHostView,      FHost,      WindowList1,     *FRegistry, FTimeZone, FListDates, FPrompts,
              FMailboxEditor, FNavigator, FLibraries.hook, *FClock,    *FRandom,  FSettings, *this},
       FHostPreferences(FHost, WindowList1, [] { win::ProcessMessages(); }),
-      FAutoSwitcher(FHostPreferences, FPrompts, WindowList1) {
+      FAutoSwitcher(FHostPreferences, FPrompts, WindowList1),
+      FBookmarkMenu(FTools, FBookmarks, FSettings, FMenus, *this, *this) {
   FHostView.SetListSearcher(&FExchange);
 }
 
@@ -197,7 +199,10 @@ void TRetracerForm::SaveSettings() {
 void TRetracerForm::CreateControls() {
   FControls.Create(hwnd());
   FControls.SystemPanel.onMouseDown = [this](int button, POINT p) { SystemPanelMouseDown(button, p); };
-  FControls.SystemPanel.onRightUp = [this](POINT p) { PopupMenuAt(FMenus.SystemPopupMenu, p); };
+  FControls.SystemPanel.onRightUp = [this](POINT p) {
+    SystemPopupMenuPopup();
+    PopupMenuAt(FMenus.SystemPopupMenu, p);
+  };
   FControls.BackButton.onClick = [this] { FNavigator.BackButtonClick(); };
   FControls.BackButton.onMouseUp = [this](int button, POINT p) { BackButtonMouseUp(button, p); };
   FControls.NextButton.onClick = [this] { FNavigator.NextButtonClick(FNextMode); };
@@ -221,6 +226,8 @@ void TRetracerForm::CreateMenus() {
     FMenus.MarkPopup.items[i].onClick = [this](win::MenuItem& item) { MPop0Click(item); };
   FMenus[MPopJump].onClick = [this](win::MenuItem&) { MPopJumpClick(); };
   CreateMailEditMenus();
+  FBookmarkMenu.Attach(hwnd());
+  FPrompts.RegisterDialog<TRetracerSortForm, BookmarkEditorModel>();
 }
 
 void TRetracerForm::CreateMailEditMenus() {
@@ -236,6 +243,10 @@ void TRetracerForm::ThreadPopupPopup() {
   const bool mailShown = !GetHeaderDate(FHostView).empty();
   FMenus[menu::DateRepairTPop].enabled = mailShown;
   FMenus[menu::EditPropTPop].enabled = mailShown;
+}
+
+void TRetracerForm::SystemPopupMenuPopup() {
+  FMenus[menu::ReferencePopup].enabled = !GetHeaderSubject(FHostView).empty();
 }
 
 void TRetracerForm::PopupMenuAt(win::PopupMenu& menu, POINT screen) {
@@ -287,6 +298,7 @@ void TRetracerForm::AttachToHost() {
   ReadRegionalSettings();
   // A host that has just started gets the mail check of the time of day.
   FAutoSwitch.RanAtAttach(AutoSwitchMailCheck(SwitchStart::kUnattended), FClock->Now());
+  BuildBookmarkMenu();
 }
 
 void TRetracerForm::DetachFromHost() {
@@ -343,6 +355,7 @@ void TRetracerForm::SettingPopupClick() {
   FLibraries.hook.ChangeKeyScan(FSettings.Keys);
   FLibraries.hook.ChangeMouseWheel(FSettings.MouseWheel);
   if (FAttached) AutoSwitchMailCheck(SwitchStart::kByUser);
+  BuildBookmarkMenu();  // the captions follow the account and folder options
   UpdateButtons();
 }
 

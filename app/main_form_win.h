@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/dispatch.h"
+#include "app/form_bookmarks_win.h"
 #include "app/form_controls_win.h"
 #include "app/form_menus_win.h"
 #include "app/hook_exchange_win.h"
@@ -62,6 +63,8 @@ class TRetracerForm : public win::Window,
   int ShowMessageBox(const std::string& text, const std::string& caption, int helpContext, UINT flags) {
     return FPrompts.ShowMessageBox(text, caption, helpContext, flags);
   }
+  // The bookmark items of the BookMark menu built again (after a change of how they are shown).
+  void BuildBookmarkMenu() { FBookmarkMenu.BuildBookmarkMenu(); }
 
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -128,7 +131,12 @@ class TRetracerForm : public win::Window,
   void NextButtonMouseUp(int button, POINT) {
     if (button == 1) ShowHistoryMenu(false);
   }
-  void MarkButtonMouseUp(int, POINT screen) { PopupMenuAt(FMenus.BookmarkPopup, screen); }
+  void MarkButtonMouseUp(int, POINT screen) {
+    FBookmarkMenu.PrepareMenu();
+    PopupMenuAt(FMenus.BookmarkPopup, screen);
+  }
+  void ThreadPopupPopup();
+  void SystemPopupMenuPopup();
   void ShowHistoryMenu(bool back);
   void MPop0Click(win::MenuItem& item);
   void MPopJumpClick();
@@ -206,6 +214,7 @@ class TRetracerForm : public win::Window,
   WindowsHostPreferences FHostPreferences;
   AutoSwitcher FAutoSwitcher;
   AutoSwitchSchedule FAutoSwitch;  // the timer's latch (FAutoSwitchDone) and its retries
+  FormBookmarks FBookmarkMenu;
 };
 
 }  // namespace retracer

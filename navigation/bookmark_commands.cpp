@@ -52,6 +52,7 @@ int Bookmarks::RunEditor(BookmarkEditorModel& model) {
   model.width = settings_.BookmarkWindowWidth;
   model.height = settings_.BookmarkWindowHeight;
   model.jump = [this](BookmarkEntry& b) { return JumpToBookmark(b); };
+  model.prompts = &tools_.prompts;
   const int result = tools_.prompts.RunDialog(model);
   settings_.BookmarkWindowWidth = model.width;
   settings_.BookmarkWindowHeight = model.height;

@@ -24,6 +24,7 @@ struct BookmarkEditorModel final : DialogModel {
   // The Jump command, with the editor's copy of a slot; false when the mail was not shown.
   std::function<bool(BookmarkEntry&)> jump;
   BookmarkArray result;            // edit mode, on OK: the slots in tree order
+  Prompts* prompts = nullptr;      // the editor's own questions and its input box
 
   bool ChoosesFolder() const { return Tag >= -1; }
 };

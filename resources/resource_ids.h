@@ -73,6 +73,7 @@
 
 /* Bitmaps of the program (glyphs of the buttons; the menu images). */
 #define IDB_MENU_IMAGES 200
+#define IDB_EDITOR_TOOLS 201
 
 /* Dialogs, each with a template of its own (resources/<dialog>.rc) and a block of 100 ids: the template's id
    first, its controls after it. The blocks to come: 3900 the bookmark editor, 4000 the mail property dialog,
@@ -132,5 +133,26 @@
 #define IDC_DELETE_RBK 4510
 #define IDC_AUTO_DELETE_RBK 4511
 #define IDC_MWHEEL 4512
+/* The bookmark editor: the tree, the three value lines below it, the toolbar and its commands (which the
+   tree's context menu shares). */
+#define IDD_BOOKMARK_EDITOR 3900
+#define IDC_BM_TREE 3901
+#define IDC_BM_FOLDER_LABEL 3902
+#define IDC_BM_FOLDER 3903
+#define IDC_BM_SUBJECT_LABEL 3904
+#define IDC_BM_SUBJECT 3905
+#define IDC_BM_FROM_LABEL 3906
+#define IDC_BM_FROM 3907
+#define IDC_BM_TOOLBAR 3908
+#define IDM_BM_NEW_FOLDER 3910
+#define IDM_BM_JUMP 3911
+#define IDM_BM_UP 3912
+#define IDM_BM_DOWN 3913
+#define IDM_BM_PARENT 3914
+#define IDM_BM_NEXT_CHILD 3915
+#define IDM_BM_EXPAND 3916
+#define IDM_BM_COLLAPSE 3917
+#define IDM_BM_DELETE 3918
+#define IDM_BM_RENAME 3919
 
 #endif
