@@ -20,7 +20,7 @@ class Browsing : public ::testing::Test {
     ASSERT_TRUE(host_->ready());
     PrepareHost();
     if (HasFatalFailure()) return;
-    WriteFileBytes(inst_.ini(), ini);
+    WriteFileBytes(inst_.ini(), ini + MoreSettings());
     retracer_ = inst_.Start();
     form_ = MainFormOf(retracer_);
     ASSERT_NE(form_, nullptr);
@@ -36,6 +36,8 @@ class Browsing : public ::testing::Test {
   // The host's sample and arguments, and its behaviour switched before Retracer attaches to it.
   virtual HostSimOptions HostOptions() const { return {}; }
   virtual void PrepareHost() {}
+  // Sections of the settings file made from what the host holds (after PrepareHost).
+  virtual std::string MoreSettings() { return ""; }
 
   HostSim& host() { return *host_; }
   // The user clicks a folder and a row; the history has taken the row when its button state shows it.
