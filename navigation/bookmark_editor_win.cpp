@@ -167,7 +167,7 @@ void TRetracerSortForm::LayOut() {
   RECT client;
   GetClientRect(hwnd(), &client);
   int top = 0;
-  if (IsWindowVisible(toolbar_)) {
+  if (!model_.ChoosesFolder()) {  // the toolbar shows only while editing
     SendMessageA(toolbar_, TB_AUTOSIZE, 0, 0);
     RECT r;
     GetWindowRect(toolbar_, &r);

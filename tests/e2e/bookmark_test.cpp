@@ -188,7 +188,10 @@ class Bookmarks : public Browsing {
 
   // Screenshots go to RETRACER_E2E_SHOTS when it names a folder.
   void Screenshot(const std::string& name) {
-    if (const char* dir = std::getenv("RETRACER_E2E_SHOTS")) SaveScreenshot(std::string(dir) + "\\" + name + ".bmp");
+    const char* dir = std::getenv("RETRACER_E2E_SHOTS");
+    if (!dir) return;
+    Sleep(700);  // the windows that just opened have painted
+    SaveScreenshot(std::string(dir) + "\\" + name + ".bmp");
   }
 
   // The stored seconds and size of the index entry of the row shown with this size ("seconds@size").
@@ -368,6 +371,10 @@ TEST_F(Bookmarks, TheEditorRearrangesByKeysAndTheMouseAndOkStoresTheTreeInItsOrd
   ASSERT_NE(editor, nullptr);
   Screenshot("editor-edit-en");
   const HWND tree = ChildrenOfClass(editor, "SysTreeView32").at(0);
+  // The toolbar covers none of the tree.
+  const auto toolbars = ChildrenOfClass(editor, "ToolbarWindow32");
+  ASSERT_EQ(toolbars.size(), 1u);
+  EXPECT_GE(WindowRect(tree).top, WindowRect(toolbars[0]).bottom);
   ASSERT_TRUE(BringToFront(editor));
   ASSERT_TRUE(WaitUntil([&] { return GetFocus() == tree || GetForegroundWindow() == editor; }));
   // Rows: Bookmark, Work, Alpha, Beta, Gamma, Other. Gamma moves up before Work.
