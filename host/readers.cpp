@@ -106,6 +106,15 @@ bool SameFolderPath(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string FolderPathWithoutCounts(std::string_view path) {
+  std::string out;
+  for (const std::string& label : SplitFolderPath(path)) {
+    out += '\\';
+    out += WithoutCount(label);
+  }
+  return out;
+}
+
 int32_t GetItemParam(HostView& view, int row) {
   if (!view.ListIsWindow()) return -1;
   return view.ListItemParam(row);

@@ -44,6 +44,8 @@ std::vector<std::string> SplitFolderPath(std::string_view path);
 // changes as mails are read.
 bool SameFolderLabel(std::string_view a, std::string_view b);
 bool SameFolderPath(std::string_view a, std::string_view b);
+// The folder path with the unread count "(n)" of each label left out, as the folder's own name.
+std::string FolderPathWithoutCounts(std::string_view path);
 
 // The text after the first occurrence of either label, trimmed; empty when neither occurs.
 std::string TextAfterLabel(std::string_view text, std::string_view japaneseLabel, std::string_view englishLabel);

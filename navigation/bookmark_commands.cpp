@@ -70,8 +70,10 @@ void Bookmarks::AddBookmark() {
   const TreeItem folderItem = GetSelectedFolderItem(view);
   const int row = GetFocusedMailIndex(view);
   if (row < 0) return;
-  // The mail is read before the editor opens: the host's list may change while the user chooses.
-  const std::string folder = GetFolderPath(view, folderItem);
+  // The mail is read before the editor opens: the host's list may change while the user chooses. The
+  // folder is kept by its own name, without the unread count its label shows now.
+  const std::string shownFolder = GetFolderPath(view, folderItem);
+  const std::string folder = FolderPathWithoutCounts(shownFolder);
   const std::string subject = GetSubjectColumn(view, row);
   const std::string listKey = GetListKey(view, row);
   const std::string headerSubject = GetHeaderSubject(view);
@@ -91,8 +93,8 @@ void Bookmarks::AddBookmark() {
   const size_t sep = listKey.find('@');
   const std::string dateText = listKey.substr(0, sep);
   const int32_t size = sep == std::string::npos ? 0 : DecimalOrZero(std::string_view(listKey).substr(sep + 1));
-  const std::string indexPath = MailboxFilePath(tools_.registry, folder, "idx",
-                                                [this] { port_.SendHostCommand(kHostCmdRebuildIndex); });
+  const std::string indexPath =
+      IndexPathOf(shownFolder, [this] { port_.SendHostCommand(kHostCmdRebuildIndex); });
   const TBeckyIdxFormat target =
       FindMailInIndex({tools_.zone, tools_.listDates}, indexPath, dateText, size, headerSubject);
   if (target.Offset == kIndexUnusable) {
@@ -110,6 +112,13 @@ void Bookmarks::AddBookmark() {
   }
   port_.AddLogLine(std::to_string(at.slot));
   InsertBookmark(store_, at, {folder, subject, BookmarkDate(target.DateStamp, target.Size), target.Text1, at.level});
+}
+
+std::string Bookmarks::IndexPathOf(const std::string& folderPath, const std::function<void()>& rebuildIndex) {
+  const std::string shown = MailboxFilePath(tools_.registry, folderPath, "idx", rebuildIndex);
+  if (!shown.empty()) return shown;
+  const std::string own = FolderPathWithoutCounts(folderPath);
+  return own == folderPath ? std::string() : MailboxFilePath(tools_.registry, own, "idx", rebuildIndex);
 }
 
 void Bookmarks::EditBookmarks() {
@@ -204,8 +213,8 @@ std::optional<std::string> Bookmarks::FindMovedMail(const BookmarkEntry& b) {
     const std::string path = GetFolderPath(view, item);
     if (path.empty() || SameFolderPath(path, b.Folder)) continue;
     const int before = matches;
-    ForEachIndexEntry(tools_.zone, MailboxFilePath(tools_.registry, path, "idx", {}), holdsTheMail);
-    if (matches > before) found = path;
+    ForEachIndexEntry(tools_.zone, IndexPathOf(path, {}), holdsTheMail);
+    if (matches > before) found = FolderPathWithoutCounts(path);
   }
   if (matches != 1) return std::nullopt;
   return found;

@@ -68,6 +68,9 @@ class Bookmarks {
   // The one other folder of the bookmark's account whose index holds its mail; nothing when none or more.
   std::optional<std::string> FindMovedMail(const BookmarkEntry& b);
   void OfferSubject(const BookmarkEntry& b);
+  // The index file of a folder shown with unread counts in its labels: by the labels as shown, else by the
+  // folders' own names. Empty when there is none.
+  std::string IndexPathOf(const std::string& folderPath, const std::function<void()>& rebuildIndex);
   // Runs the editor on `model` and keeps its size.
   int RunEditor(BookmarkEditorModel& model);
 

@@ -91,9 +91,20 @@ POINT MenuEntry(HWND menu, const std::string& layout, int index) {
   return {(r.left + r.right) / 2, y + itemHeight / 2};
 }
 
+// The host as hard to drive as a real one (as for the history): its list filled a moment after the selection
+// change, item data that are the row numbers of each fill and sort, unread counts in the folder labels, a
+// tree that refuses selections for a moment after each change, and an attachment strip first in the window
+// order.
 class Bookmarks : public Browsing {
  protected:
   void SetUp() override {}
+  void PrepareHost() override {
+    for (const char* request : {"fill posted", "itemdata rows", "tree counts on", "tree busy 150", "extra on"}) {
+      bool ok = false;
+      host().Request(request, &ok);
+      ASSERT_TRUE(ok) << request;
+    }
+  }
   // Written by this version: the stored dates are seconds already.
   std::string MoreSettings() override { return "Version=3000\r\n" + settings_; }
   void StartWith(const std::string& settings) {

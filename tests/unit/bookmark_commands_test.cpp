@@ -160,6 +160,24 @@ TEST_F(BookmarkCommands, AddFilesTheFocusedMailAfterTheChosenFoldersEntries) {
   EXPECT_EQ(window.menuBuilds, 1);
 }
 
+TEST_F(BookmarkCommands, FoldersShowingUnreadCountsAreFoundByTheirOwnNames) {
+  host.SetLabel(inbox, "Inbox (3)");
+  host.SetLabel(archive, "Archive (12)");
+  ChooseFolder(-1);
+  bookmarks.AddBookmark();
+  EXPECT_TRUE(prompts.asked.size() == 1 && prompts.asked[0].kind == "dialog") << prompts.asked.back().text;
+  EXPECT_EQ(store[0], (BookmarkEntry{"\\Box\\Inbox", "Hello", "1700000000@2048", "Alice", 1}));
+
+  // The mail moves on to the archive, whose label shows a count too.
+  host.RowsOf(archive) = {host.RowsOf(inbox).back()};
+  host.RowsOf(inbox).pop_back();
+  testing::WriteFileBytes(archiveIdx, IndexLine(0, "Alice", "Hello", kStamp, 2048));
+  testing::WriteFileBytes(inboxIdx, "");
+  bookmarks.MenuClick(0);
+  EXPECT_EQ(host.selectedFolder(), archive);
+  EXPECT_EQ(store[0].Folder, "\\Box\\Archive");
+}
+
 TEST_F(BookmarkCommands, AddThatCannotBeMadeChangesNothingAndSaysWhy) {
   const struct {
     const char* what;
