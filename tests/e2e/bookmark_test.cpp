@@ -490,6 +490,24 @@ TEST_F(Bookmarks, AFullStoreHasNoRoomForABookmarkOrAFolder) {
   ASSERT_TRUE(Press(editor, IDCANCEL));
 }
 
+TEST_F(Bookmarks, TheKeysOfAddAndEditBookmarkOpenTheEditorFromTheHost) {
+  StartWith("Key3=322\r\nKey4=334\r\n");  // Alt+B, Alt+N
+  View(kInBox, 1);
+  PressInHost({VK_MENU, 'B'});
+  HWND editor = WaitForEditor("Select the folder");
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(Press(editor, IDCANCEL));
+  Settle();
+  PressInHost({VK_MENU, 'N'});
+  editor = WaitForEditor("Edit Bookmark");
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(Press(editor, IDCANCEL));
+  Settle();
+  // The host never saw the keys.
+  EXPECT_FALSE(HasKey(host().Keys(), 'B'));
+  EXPECT_FALSE(HasKey(host().Keys(), 'N'));
+}
+
 // Run under a Japanese locale (see CMakeLists.txt); skipped elsewhere.
 class BookmarksJapanese : public Bookmarks {
  protected:
