@@ -355,8 +355,8 @@ void TRetracerForm::SettingPopupClick() {
   FLibraries.hook.ChangeKeyScan(FSettings.Keys);
   FLibraries.hook.ChangeMouseWheel(FSettings.MouseWheel);
   if (FAttached) AutoSwitchMailCheck(SwitchStart::kByUser);
-  BuildBookmarkMenu();  // the captions follow the account and folder options
   UpdateButtons();
+  BuildBookmarkMenu();  // the captions follow the account and folder options
 }
 
 SwitchResult TRetracerForm::AutoSwitchMailCheck(SwitchStart start) {
