@@ -102,6 +102,8 @@ TEST(Startup, AMissingSharedBlockIsReportedByRetracerNotByTheLibrary) {
             "OVERHEAR.DLL is unable to create its shared memory.\nRetracer cannot see the keys and windows of the mail "
             "client.");
   ASSERT_TRUE(ClickDialogButton(box, IDOK));
+  // The box is gone before another is looked for: a loaded machine closes it a moment after the click.
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
   EXPECT_NE(MainFormOf(p), nullptr);
   EXPECT_EQ(WaitForMessageBox(p.id(), 1000), nullptr);
   CloseHandle(squat);
