@@ -132,7 +132,7 @@ struct BookmarkCommands : ::testing::Test {
   Navigator navigator{host, window};
   MailboxEditor editor{window};
   ToolContext tools{host,   hostWindows, windows, registry, zone,  dates,   prompts,
-                    editor, navigator,   hook,    clock,    random, settings};
+                    editor, navigator,   hook,    clock,    random, settings, window};
   BookmarkArray store;
   Bookmarks bookmarks{tools, store, settings, window};
   BookmarkEditorModel opened;
