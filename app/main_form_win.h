@@ -135,7 +135,6 @@ class TRetracerForm : public win::Window,
     FBookmarkMenu.PrepareMenu();
     PopupMenuAt(FMenus.BookmarkPopup, screen);
   }
-  void ThreadPopupPopup();
   void SystemPopupMenuPopup();
   void ShowHistoryMenu(bool back);
   void MPop0Click(win::MenuItem& item);
