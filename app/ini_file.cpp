@@ -8,6 +8,13 @@ namespace retracer {
 IniFile IniFile::Parse(std::string_view text) {
   IniFile ini;
   ini.original_ = std::string(text);
+  // An editor that saved the file as UTF-8 put a byte-order mark before its first line: it is no part of the
+  // first section's header, and it goes back to the file ahead of everything else.
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  if (text.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+    ini.mark_ = std::string(kUtf8Mark);
+    text.remove_prefix(kUtf8Mark.size());
+  }
   std::vector<Line>* target = &ini.preamble_;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -41,7 +48,7 @@ IniFile IniFile::Parse(std::string_view text) {
 
 std::string IniFile::Serialize() const {
   if (!changed_) return original_;
-  std::string out;
+  std::string out = mark_;
   auto emit = [&out](const Line& line) {
     if (line.raw.empty() && !line.key.empty()) {
       out += line.key;

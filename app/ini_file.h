@@ -50,6 +50,7 @@ class IniFile {
   std::vector<Line> preamble_;  // lines before the first section
   std::vector<Section> sections_;
   std::string original_;        // the text as read, while nothing has been written
+  std::string mark_;            // a UTF-8 byte-order mark the file began with
   bool changed_ = false;
 };
 

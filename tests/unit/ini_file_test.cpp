@@ -12,6 +12,16 @@ TEST(IniFile, AFileNothingWasWrittenToComesBackByteForByte) {
   EXPECT_EQ(IniFile::Parse("").Serialize(), "");
 }
 
+// A file saved by an editor as UTF-8 begins with a byte-order mark: the first section is still found, a write
+// goes into it rather than into a second one, and the mark stays at the start.
+TEST(IniFile, AByteOrderMarkBeforeTheFirstSectionIsSkipped) {
+  IniFile ini = IniFile::Parse("\xEF\xBB\xBF[Retracer]\r\nPosX=7\r\n");
+  EXPECT_EQ(ini.ReadInteger("Retracer", "PosX", 0), 7);
+  ini.WriteInteger("Retracer", "PosY", 8);
+  EXPECT_EQ(ini.Serialize(), "\xEF\xBB\xBF[Retracer]\r\nPosX=7\r\nPosY=8\r\n");
+  EXPECT_EQ(IniFile::Parse("\xEF\xBB\xBFtop=1\r\n").Serialize(), "\xEF\xBB\xBFtop=1\r\n");
+}
+
 TEST(IniFile, NamesAreCaseInsensitiveAndTheFirstDuplicateCounts) {
   const IniFile ini = IniFile::Parse("[retracer]\r\nposx = 12 \r\nPOSX=13\r\n");
   EXPECT_EQ(ini.ReadInteger("Retracer", "PosX", 0), 12);
