@@ -161,7 +161,8 @@ IniFile LoadIniFile(const std::string& path) {
 void StoreIniFile(const std::string& path, const IniFile& ini) {
   const std::string text = ini.Serialize();
   const std::string temp = path + ".tmp";
-  std::FILE* f = fs::Open(temp, "wb");
+  // A file the user made read-only is not written over (nor is a copy of it left beside it).
+  std::FILE* f = fs::IsReadOnly(path) ? nullptr : fs::Open(temp, "wb");
   bool ok = f != nullptr;
   if (ok) {
     ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();

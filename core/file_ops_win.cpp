@@ -77,6 +77,9 @@ Status MoveNoReplace(std::string_view from, std::string_view to) {
 }
 
 Status MoveReplace(std::string_view from, std::string_view to) {
+  // A read-only target is never replaced: Windows refuses it, but not every system that runs Windows programs
+  // does, and the attribute would be lost with the file.
+  if (IsFile(to) && IsReadOnly(to)) return Status(StatusCode::kAccessDenied, ERROR_ACCESS_DENIED);
   return Result(MoveFileExA(std::string(from).c_str(), std::string(to).c_str(),
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0);
 }

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "core/file_ops.h"
 #include "host/list_date.h"
+#include "support/temp_folder.h"
 
 namespace retracer {
 namespace {
@@ -177,6 +178,31 @@ TEST(Settings, StoreReplacesTheFileWholeAndReportsAFailedWrite) {
       },
       std::runtime_error);
   EXPECT_TRUE(LoadIniFile(path).Serialize().empty());
+}
+
+// A settings file the user made read-only: the save is refused with the message a write that fails gets, and
+// the file keeps its text and its attribute, on every system the program runs on.
+TEST(Settings, AReadOnlyFileIsNeverWrittenOver) {
+  testing::TempFolder folder;
+  const std::string path = folder / "RETRACER.ini";
+  StoreIniFile(path, IniFile::Parse("[Retracer]\r\nPosX=1\r\n"));
+  testing::SetReadOnly(path, true);
+  IniFile ini = LoadIniFile(path);
+  ini.WriteInteger("Retracer", "PosX", 2);
+  try {
+    StoreIniFile(path, ini);
+    ADD_FAILURE() << "a read-only file was written";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
+  }
+  EXPECT_TRUE(fs::IsReadOnly(path));
+  EXPECT_FALSE(fs::Exists(path + ".tmp"));
+  EXPECT_EQ(LoadIniFile(path).ReadInteger("Retracer", "PosX", 0), 1);
+  // The seam itself refuses to replace it, as Windows does.
+  StoreIniFile(folder / "other.ini", ini);
+  EXPECT_FALSE(fs::MoveReplace(folder / "other.ini", path));
+  EXPECT_EQ(LoadIniFile(path).ReadInteger("Retracer", "PosX", 0), 1);
+  testing::SetReadOnly(path, false);
 }
 
 }  // namespace
