@@ -8,7 +8,8 @@ namespace {
 
 constexpr COLORREF kTransparent = RGB(255, 0, 255);
 
-// Draws a 16x16 glyph with magenta as the transparent colour, greyed when disabled.
+}  // namespace
+
 void DrawGlyph(HDC dc, HBITMAP glyph, int x, int y, bool enabled) {
   BITMAP bm{};
   if (!glyph || !GetObject(glyph, sizeof bm, &bm)) return;
@@ -28,8 +29,8 @@ void DrawGlyph(HDC dc, HBITMAP glyph, int x, int y, bool enabled) {
       HGDIOBJ oldBrush = SelectObject(dc, brush);
       SetBkColor(dc, RGB(255, 255, 255));
       SetTextColor(dc, RGB(0, 0, 0));
-      // Where the mask is black, paint the brush (DSPDxax).
-      BitBlt(dc, x + dx, y + dy, bm.bmWidth, bm.bmHeight, maskDc, 0, 0, 0x00E20746);
+      // Where the mask is black (the glyph), paint the brush; where it is white, keep what is there (PSDPxax).
+      BitBlt(dc, x + dx, y + dy, bm.bmWidth, bm.bmHeight, maskDc, 0, 0, 0x00B8074A);
       SelectObject(dc, oldBrush);
     };
     stamp(1, 1, COLOR_BTNHIGHLIGHT);
@@ -41,8 +42,6 @@ void DrawGlyph(HDC dc, HBITMAP glyph, int x, int y, bool enabled) {
   SelectObject(source, old);
   DeleteDC(source);
 }
-
-}  // namespace
 
 bool FlatButton::CreateButton(HWND parent, int x, int y, int width, int height, HWND tooltip) {
   tooltip_ = tooltip;

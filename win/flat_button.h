@@ -11,6 +11,10 @@
 
 namespace retracer::win {
 
+// Draws a glyph with magenta as the transparent colour at `x`, `y`; when disabled, its shape is embossed in
+// the system's shadow and highlight colours and the rest is left as it was.
+void DrawGlyph(HDC dc, HBITMAP glyph, int x, int y, bool enabled);
+
 class FlatButton : public Window {
  public:
   // `onClick`: a left click released over the button; `onMouseUp`: any button released over it (with the
