@@ -14,6 +14,8 @@ bool Ignored(uint32_t l) { return l == kMouseMove || l == kNcMouseMove || l == k
 }  // namespace
 
 void HandleHookMessage(DispatchTarget& t, int32_t w, uint32_t l) {
+  // A report of a host the program has let go: there is no host to show the window beside or to act on.
+  if (!t.Attached()) return;
   if (w == static_cast<int32_t>(kNcMouseMove) || w == hnSearchDone) return;
   if (w == hnKey) {
     // A key runs its command once, on its release; the press and repeats only announce it.

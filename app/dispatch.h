@@ -26,6 +26,8 @@ class DispatchTarget {
   virtual void ShowMainWindow(bool show) = 0;
   virtual int GetHostState() = 0;
   virtual void DetachFromHost() = 0;
+  // Attached to a host: its hooks report. Reports still queued when the program detached come after it.
+  virtual bool Attached() = 0;
   // A key command runs only while its button or menu item is enabled (Help always).
   virtual bool CommandAvailable(TKeyCommand command) = 0;
   virtual void RunCommand(TKeyCommand command) = 0;

@@ -13,6 +13,7 @@ struct Recorder : DispatchTarget {
   std::vector<std::string> calls;
   int hostState = 1;
   bool backEnabled = true;
+  bool attached = true;
   void ObserveSelection() override { calls.push_back("observe"); }
   void ObserveFolder() override { calls.push_back("folder"); }
   void DockToHost() override { calls.push_back("dock"); }
@@ -20,14 +21,16 @@ struct Recorder : DispatchTarget {
   void ShowMainWindow(bool show) override { calls.push_back(show ? "show" : "hide"); }
   int GetHostState() override { return hostState; }
   void DetachFromHost() override { calls.push_back("detach"); }
+  bool Attached() override { return attached; }
   bool CommandAvailable(TKeyCommand c) override { return c != kcBack || backEnabled; }
   void RunCommand(TKeyCommand c) override { calls.push_back("command " + std::to_string(c)); }
 };
 
-std::string Calls(int32_t w, uint32_t l, int hostState = 1, bool backEnabled = true) {
+std::string Calls(int32_t w, uint32_t l, int hostState = 1, bool backEnabled = true, bool attached = true) {
   Recorder r;
   r.hostState = hostState;
   r.backEnabled = backEnabled;
+  r.attached = attached;
   HandleHookMessage(r, w, l);
   std::string out;
   for (const std::string& c : r.calls) out += (out.empty() ? "" : ", ") + c;
@@ -42,6 +45,7 @@ TEST(Dispatch, EveryReportLeadsWhereItShould) {
     std::string expected;
     int hostState = 1;
     bool backEnabled = true;
+    bool attached = true;
   } cases[] = {
       {"mouse over the host's frame", 0xA0, 0, ""},
       {"a key's own code", -3, 0x125, ""},
@@ -74,8 +78,14 @@ TEST(Dispatch, EveryReportLeadsWhereItShould) {
       {"session ended", 0x16, 1, "detach, dock"},
       {"the host's idle message", 0x36A, 0, "above, dock"},
       {"anything else", 0x113, 1, "dock"},
+      // Reports queued before a detach and handled after it: no window shows without a host, nothing runs.
+      {"after the detach: the host painted", 0x0F, 0, "", -1, true, false},
+      {"after the detach: the host restored", -4, 1, "", -1, true, false},
+      {"after the detach: a key released", -3, 0x800006, "", -1, true, false},
+      {"after the detach: a list message", -2, 0x0F, "", -1, true, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(Calls(c.w, c.l, c.hostState, c.backEnabled), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(Calls(c.w, c.l, c.hostState, c.backEnabled, c.attached), c.expected) << c.what;
 }
 
 }  // namespace
