@@ -92,6 +92,7 @@ class TRetracerForm : public win::Window,
   void TimerTimer();
   void AttachToHost();
   void DetachFromHost() override;
+  bool Attached() override { return FAttached; }
   int GetHostState() override { return FLink.GetHostState(); }
   void DockToHost() override { FLink.DockToHost(FSettings.Position); }
   void KeepAboveHost() override { FLink.KeepAboveHost(); }
