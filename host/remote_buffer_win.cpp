@@ -42,6 +42,12 @@ void RemoteBuffer::Free() {
   mapped_ = false;
 }
 
+void RemoteBuffer::Abandon() {
+  address_ = nullptr;
+  mapped_ = false;
+  Free();
+}
+
 bool RemoteBuffer::Write(size_t offset, const void* source, size_t count) {
   if (!address_ || offset + count > kSize) return false;
   if (mapped_) {

@@ -31,6 +31,9 @@ class RemoteBuffer {
   // FreeRemoteBuffer: releases the buffer and the handle obtained with it (also when allocation failed
   // part-way). Safe to call twice.
   void Free();
+  // The buffer of a request the host did not answer in time: the host may still answer it later and write
+  // into the buffer, so the memory stays with the host; only this object lets go of it.
+  void Abandon();
 
   bool allocated() const { return address_ != nullptr; }
   // The buffer's address as the host's process sees it.

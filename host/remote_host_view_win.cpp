@@ -23,6 +23,7 @@ class RemoteHostView::Lease {
   explicit Lease(RemoteHostView& view, HWND control) : view_(view) {
     if (view_.holds_ > 0 && view_.buffer_.allocated()) return;
     owned_ = true;
+    if (!view_.MayAllocate(control)) return;
     if (view_.buffer_.Allocate(control)) ++view_.allocations_;
   }
   ~Lease() {
@@ -38,10 +39,23 @@ class RemoteHostView::Lease {
 
 RemoteHostView::RemoteHostView(const HostWindows& host, const RemoteMemoryFunctions& functions,
                                std::function<void()> processMessages)
-    : host_(host), buffer_(functions), processMessages_(std::move(processMessages)) {}
+    : host_(host), buffer_(functions), processMessages_(std::move(processMessages)), sendTimeoutMs_(kSendTimeoutMs) {}
+
+bool RemoteHostView::MayAllocate(HWND control) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(control, &pid);
+  if (pid != abandonedIn_) {
+    abandonedIn_ = pid;
+    abandoned_ = 0;
+  }
+  if (abandoned_ < kMaxAbandoned) return true;
+  ++unanswered_;
+  return false;
+}
 
 void RemoteHostView::AcquireBuffer() {
-  if (holds_++ == 0 && buffer_.Allocate(win::Hwnd(host_.MainFrame))) ++allocations_;
+  const HWND main = win::Hwnd(host_.MainFrame);
+  if (holds_++ == 0 && MayAllocate(main) && buffer_.Allocate(main)) ++allocations_;
 }
 
 void RemoteHostView::ReleaseBuffer() {
@@ -50,9 +64,18 @@ void RemoteHostView::ReleaseBuffer() {
 
 std::optional<LRESULT> RemoteHostView::Send(HWND control, UINT msg, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutA(control, msg, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
-    return std::nullopt;
-  return static_cast<LRESULT>(result);
+  if (SendMessageTimeoutA(control, msg, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG, sendTimeoutMs_, &result))
+    return static_cast<LRESULT>(result);
+  // A control that is gone answers nothing because there is nothing; one that is there did not answer.
+  if (!IsWindow(control)) return std::nullopt;
+  ++unanswered_;
+  // The request stays queued with the host, which may still answer it and write into the buffer it names.
+  if (buffer_.allocated() && lParam == reinterpret_cast<LPARAM>(buffer_.address())) {
+    lastAbandoned_ = buffer_.address();
+    buffer_.Abandon();
+    ++abandoned_;
+  }
+  return std::nullopt;
 }
 
 std::string RemoteHostView::ReadText(size_t bytes) {

@@ -43,8 +43,19 @@ class RemoteHostView final : public HostView {
   void WaitForEvents(uint32_t maxMs) override;
   uint32_t TickCount() override { return GetTickCount(); }
 
-  // Remote buffers allocated so far (each freed again before its request or hold ends).
+  uint32_t Unanswered() const override { return unanswered_; }
+
+  // Remote buffers allocated so far (each freed again before its request or hold ends, unless abandoned).
   unsigned buffersAllocated() const { return allocations_; }
+  // Buffers left to the host because it did not answer their request in time, in the host's process now.
+  unsigned buffersAbandoned() const { return abandoned_; }
+  // The host's address of the last of them (null: none).
+  const void* lastAbandoned() const { return lastAbandoned_; }
+  // At most this many are left to one host process; beyond it, requests that need a buffer go unanswered
+  // until another host process is attached.
+  static constexpr unsigned kMaxAbandoned = 32;
+  // The time a request waits for the host's answer.
+  void SetSendTimeout(UINT ms) { sendTimeoutMs_ = ms; }
 
  protected:
   void AcquireBuffer() override;
@@ -61,8 +72,16 @@ class RemoteHostView final : public HostView {
   const HostWindows& host_;
   RemoteBuffer buffer_;
   std::function<void()> processMessages_;
+  // A buffer may be had for the host of `control` (fewer than kMaxAbandoned were left to its process).
+  bool MayAllocate(HWND control);
+
   int holds_ = 0;
   unsigned allocations_ = 0;
+  unsigned abandoned_ = 0;
+  const void* lastAbandoned_ = nullptr;
+  DWORD abandonedIn_ = 0;  // the host process the abandoned buffers are in
+  uint32_t unanswered_ = 0;
+  UINT sendTimeoutMs_;
 };
 
 }  // namespace retracer

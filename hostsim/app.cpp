@@ -35,6 +35,47 @@ struct PendingOpen {
   HANDLE timer;
 };
 
+// Requests of other programs that name a structure in this process: the structure and the text it points
+// to must be memory of this process that can be written. A real host takes the request as it comes and
+// crashes on memory that was released meanwhile (a request answered after its sender gave up and freed
+// it); the stand-in counts such a request and refuses it instead.
+bool Writable(const void* p) {
+  MEMORY_BASIC_INFORMATION info{};
+  if (!p || VirtualQuery(p, &info, sizeof info) != sizeof info) return false;
+  return info.State == MEM_COMMIT && (info.Protect & (PAGE_READWRITE | PAGE_EXECUTE_READWRITE)) != 0;
+}
+
+const void* RequestText(UINT msg, LPARAM lParam) {
+  switch (msg) {
+    case LVM_GETITEMA:
+    case LVM_SETITEMA: {
+      const auto* item = reinterpret_cast<const LVITEMA*>(lParam);
+      return (item->mask & LVIF_TEXT) ? item->pszText : nullptr;
+    }
+    case TVM_GETITEMA: {
+      const auto* item = reinterpret_cast<const TVITEMA*>(lParam);
+      return (item->mask & TVIF_TEXT) ? item->pszText : nullptr;
+    }
+    default: return nullptr;
+  }
+}
+
+LRESULT CALLBACK GuardedControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const auto original = reinterpret_cast<WNDPROC>(GetPropA(hwnd, "HostSimOriginalProc"));
+  const bool named = msg == LVM_GETITEMA || msg == LVM_SETITEMA || msg == LVM_FINDITEMA || msg == TVM_GETITEMA;
+  if (named && InSendMessage() && (!Writable(reinterpret_cast<const void*>(lParam)) ||
+                                   (RequestText(msg, lParam) && !Writable(RequestText(msg, lParam))))) {
+    if (g_app) g_app->NoteStrayRequest();
+    return 0;
+  }
+  return CallWindowProcA(original, hwnd, msg, wParam, lParam);
+}
+
+void GuardRequests(HWND control) {
+  SetPropA(control, "HostSimOriginalProc", reinterpret_cast<HANDLE>(GetWindowLongPtrA(control, GWLP_WNDPROC)));
+  SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GuardedControlProc));
+}
+
 void CALLBACK PostPendingOpen(void* parameter, BOOLEAN) {
   auto* pending = static_cast<PendingOpen*>(parameter);
   PostMessageA(pending->frame, kMsgOpenMailbox, 0, reinterpret_cast<LPARAM>(pending));
@@ -303,6 +344,7 @@ bool App::AddControl(Control c) {
                                   TVS_SHOWSELALWAYS,
                               0, 0, 0, 0, mdiChild_, reinterpret_cast<HMENU>(kIdTree), instance_, nullptr);
       SetFont(tree_, font_);
+      GuardRequests(tree_);
       if (store_ && frame_) {
         BuildTree();
         if (shownFolder_) SelectOwn(FindItemOfFolder(shownFolder_));
@@ -314,6 +356,7 @@ bool App::AddControl(Control c) {
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0, 0, 0,
                               mdiChild_, reinterpret_cast<HMENU>(kIdList), instance_, nullptr);
       SetFont(list_, font_);
+      GuardRequests(list_);
       ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT);
       const std::pair<const std::string*, int> columns[] = {{nullptr, 22},
                                                             {&texts_.columnSubject, 330},
@@ -444,6 +487,20 @@ LRESULT App::FrameMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (hwnd == frame_) LayoutFrame();
       return 0;
+    case WM_ACTIVATE:
+      // As the real host's frame does: the control that had the keyboard when another window was activated
+      // gets it back when the frame is activated again.
+      if (hwnd != frame_) break;
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(frame_, focus)) focusBeforeDeactivation_ = focus;
+        return 0;
+      }
+      if (focusBeforeDeactivation_ && IsWindow(focusBeforeDeactivation_) && !HIWORD(wParam)) {
+        SetFocus(focusBeforeDeactivation_);
+        return 0;
+      }
+      break;
     case WM_COMMAND: {
       const bool posted = dispatchingQueued_;
       dispatchingQueued_ = false;

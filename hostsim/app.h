@@ -60,6 +60,8 @@ class App {
   // folder; false with `error` set when that fails.
   bool Start(std::string* error);
   int Run();
+  // A request of another program named memory of ours that is gone; it was refused.
+  void NoteStrayRequest() { ++strayRequests_; }
 
   // What the control channel reads and does (channel.cpp).
   std::string HandleRequest(const std::string& request, bool* ok);
@@ -223,6 +225,8 @@ class App {
   // The menu bar's modal loop (a lone Alt, F10, a click on the bar): in it now, and entered so far.
   bool inMenuLoop_ = false;
   int menuLoops_ = 0;
+  int strayRequests_ = 0;
+  HWND focusBeforeDeactivation_ = nullptr;  // requests of other programs naming memory that is gone (a real host would crash)
 };
 
 }  // namespace hostsim

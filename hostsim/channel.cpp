@@ -366,6 +366,7 @@ std::string App::StateReply() {
   put("itemdata", itemDataMode_ == ItemData::Rows ? "rows" : "mailbox");
   put("menu", Flag(inMenuLoop_));
   put("menu_loops", Decimal(menuLoops_));
+  put("stray_requests", Decimal(strayRequests_));
   return out;
 }
 

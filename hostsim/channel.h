@@ -17,7 +17,9 @@
 //                            mail-check timer), open_mailbox, first_root, mdi_enabled, main_visible,
 //                            main_iconic, main_rect (left top right bottom), gate_visible, code_page,
 //                            japanese, sort (column asc|desc), last_error, menu (1 while the menu bar's
-//                            modal loop runs: a lone Alt, F10 or a click on the bar), menu_loops (entered so far)
+//                            modal loop runs: a lone Alt, F10 or a click on the bar), menu_loops (entered so far),
+//                            stray_requests (requests of another program to the tree or list that named memory
+//                            of this process that was gone: a real host would crash; these are refused)
 //   rows                     one line per list row: index, item data, subject, date, size, from, flags
 //                            (r read, s selected, f focused), separated by tabs
 //   tree                     one line per tree item in tree order: its path, then a tab and "s" when selected

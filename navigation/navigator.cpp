@@ -43,12 +43,17 @@ void Navigator::ResetHistory() {
   port_.UpdateButtons();
 }
 
-bool Navigator::NoteFolder(TreeItem item) {
+std::optional<bool> Navigator::NoteFolder(TreeItem item) {
+  const uint32_t asked = view_.Unanswered();
   if (item == state_.FLastFolderItem) return false;
   // A tree built again shows the same folder under a new item: that is no change of folder.
-  if (item != 0 && state_.FLastFolderItem != 0 && SameFolderPath(GetFolderPath(view_, item), state_.FLastFolderPath)) {
-    state_.FLastFolderItem = item;
-    return false;
+  if (item != 0 && state_.FLastFolderItem != 0) {
+    const std::string path = GetFolderPath(view_, item);
+    if (view_.Unanswered() != asked) return std::nullopt;
+    if (SameFolderPath(path, state_.FLastFolderPath)) {
+      state_.FLastFolderItem = item;
+      return false;
+    }
   }
   port_.FolderChanging();
   port_.UpdateButtons();
@@ -57,18 +62,24 @@ bool Navigator::NoteFolder(TreeItem item) {
 
 void Navigator::ObserveSelection() {
   port_.DockToHost();
+  // What a host that did not answer "showed" is nothing: no folder change, no mail, the state stays.
+  const uint32_t asked = view_.Unanswered();
   const TreeItem item = GetSelectedFolderItem(view_);
-  const bool folderChanged = NoteFolder(item);
+  if (view_.Unanswered() != asked) return;
+  const std::optional<bool> folderChanged = NoteFolder(item);
+  if (!folderChanged) return;
   const int row = GetFocusedMailIndex(view_);
-  if (!(folderChanged || row != state_.FLastMailIndex) || row < 0) return;
+  if (view_.Unanswered() != asked) return;
+  if (!(*folderChanged || row != state_.FLastMailIndex) || row < 0) return;
   const MailRef m = ReadCurrentMail(view_, item, row);
+  if (view_.Unanswered() != asked) return;
   if (history_.Position() >= 0) {
     const MailRef& current = history_.Slot(history_.Position());
     if (m.ListKey == current.ListKey && m.Subject == current.Subject) {
       // Another folder whose list still shows the rows of the one before (the host fills it later): its
       // focused row is the current entry's mail. Nothing is taken until the list is the folder's own.
       if (!SameFolderPath(m.Folder, current.Folder)) {
-        if (folderChanged) return;
+        if (*folderChanged) return;
       } else {
         // The mail of the current entry (at another row after a sort, or focused again): no new entry.
         state_.FLastFolderItem = item;
@@ -87,7 +98,11 @@ void Navigator::ObserveSelection() {
   port_.DockToHost();
 }
 
-void Navigator::ObserveFolder() { NoteFolder(GetSelectedFolderItem(view_)); }
+void Navigator::ObserveFolder() {
+  const uint32_t asked = view_.Unanswered();
+  const TreeItem item = GetSelectedFolderItem(view_);
+  if (view_.Unanswered() == asked) NoteFolder(item);
+}
 
 bool Navigator::RefusedWhileHostModal() {
   if (!view_.HostModal()) return false;
@@ -99,13 +114,20 @@ void Navigator::GoBack(int skip) {
   OperationFrame frame(port_);
   if (RefusedWhileHostModal()) return;
   HookReportsOff off(port_);
+  // A host that stops answering ends the walk where it began: its empty answers are no missing mails.
+  const uint32_t asked = view_.Unanswered();
+  const int start = history_.Position();
   // With no mail focused, the entry at the current position is the first one tried.
-  int slot = history_.Position() - skip - (GetFocusedMailIndex(view_) >= 0 ? 1 : 0);
-  if (slot < 0) return;
+  int slot = start - skip - (GetFocusedMailIndex(view_) >= 0 ? 1 : 0);
+  if (view_.Unanswered() != asked || slot < 0) return;
   for (; slot >= 0; --slot) {
     history_.SetPosition(slot);
     // Empty slots and entries without a folder hold nothing to go to.
     if (history_.Reachable(slot) && JumpTo(history_.Slot(slot))) return;
+    if (view_.Unanswered() != asked) {
+      history_.SetPosition(start);
+      return;
+    }
   }
   history_.SetPosition(0);
 }
@@ -118,6 +140,7 @@ void Navigator::GoForward(int skip, bool hasNext) {
     return;
   }
   HookReportsOff off(port_);
+  const uint32_t asked = view_.Unanswered();
   const int pos = history_.Position();
   bool tried = false;
   for (int slot = pos + 1 + skip; slot < kHistorySlots; ++slot) {
@@ -126,6 +149,10 @@ void Navigator::GoForward(int skip, bool hasNext) {
     tried = true;
     if (JumpTo(history_.Slot(slot))) {
       history_.SetPosition(slot);
+      return;
+    }
+    if (view_.Unanswered() != asked) {
+      history_.SetPosition(pos);
       return;
     }
   }

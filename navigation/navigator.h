@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "host/host_view.h"
 #include "host/jump.h"
@@ -68,8 +69,9 @@ class Navigator {
   // Next to the entry `skip` slots after the next one, and on to later ones while a mail cannot be found.
   void GoForward(int skip, bool hasNext);
   bool RefusedWhileHostModal();
-  // Folder changed since the last observation: the thread mark and the undo offer end.
-  bool NoteFolder(TreeItem item);
+  // Folder changed since the last observation: the thread mark and the undo offer end. Nothing when the host
+  // did not answer while its folder was looked at.
+  std::optional<bool> NoteFolder(TreeItem item);
 
   HostView& view_;
   NavigatorPort& port_;

@@ -174,5 +174,40 @@ TEST(Readers, TenThousandReaderCallsLeaveTheHostsMemoryAsItWas) {
   EXPECT_LT(regionsAfter - regionsBefore, 16);
 }
 
+// A host whose thread is busy past the wait leaves the request queued and answers it later, writing into the
+// buffer the request names: the buffer stays the host's, and the host lives on. The empty answer counts as
+// unanswered, not as an empty list.
+TEST(Readers, ARequestAnsweredLateWritesIntoMemoryThatIsStillTheHosts) {
+  HostSim host;
+  ASSERT_TRUE(host.ready());
+  ASSERT_TRUE(host.ClickRow(2));
+  ASSERT_TRUE(host.WaitForState("focused", "2"));
+  Readers r;
+  r.view.SetSendTimeout(300);
+  ASSERT_FALSE(r.Current().Subject.empty());
+  const HWND list = host.Window("list");
+  const auto answers = [&](UINT ms) {
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutA(list, WM_NULL, 0, 0, SMTO_NORMAL, ms, &ignored) != 0;
+  };
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(host.Request("stall 1500"), "");
+    ASSERT_TRUE(WaitUntil([&] { return !answers(50); })) << "the host did not get busy";
+    const uint32_t before = r.view.Unanswered();
+    EXPECT_EQ(r.view.ListSubItemText(2, 1, 256), "");
+    EXPECT_EQ(r.view.Unanswered(), before + 1);
+    ASSERT_TRUE(WaitUntil([&] { return answers(200); })) << "the host did not come back";
+    EXPECT_EQ(host.StateOf("stray_requests"), "0") << "the host was left to write into a buffer taken from it";
+    // Whenever the host gets to the request, the memory it names is still its own.
+    MEMORY_BASIC_INFORMATION info{};
+    ASSERT_NE(r.view.lastAbandoned(), nullptr);
+    ASSERT_TRUE(VirtualQueryEx(host.process().handle(), r.view.lastAbandoned(), &info, sizeof info));
+    EXPECT_EQ(info.State, static_cast<DWORD>(MEM_COMMIT));
+  }
+  EXPECT_EQ(r.view.buffersAbandoned(), 3u);
+  EXPECT_FALSE(r.Current().Subject.empty());
+  EXPECT_TRUE(host.process().Running());
+}
+
 }  // namespace
 }  // namespace e2e

@@ -74,7 +74,7 @@ const FakeRow* FakeHost::focusedMail() const {
 }
 
 TreeItem FakeHost::TreeGetNextItem(TreeRelation relation, TreeItem item) {
-  if (!treeAlive) return 0;
+  if (!treeAlive || Hung()) return 0;
   switch (relation) {
     case TreeRelation::Root: return roots_.empty() ? 0 : roots_.front();
     case TreeRelation::Caret: return caret_;
@@ -91,13 +91,13 @@ TreeItem FakeHost::TreeGetNextItem(TreeRelation relation, TreeItem item) {
 }
 
 std::string FakeHost::TreeItemText(TreeItem item) {
-  if (!treeAlive || !nodes_.count(item)) return "";
+  if (!treeAlive || Hung() || !nodes_.count(item)) return "";
   return nodes_[item].label;
 }
 
 bool FakeHost::TreeSelectItem(TreeItem item) {
   ++selectItemCalls;
-  if (!treeAlive || !nodes_.count(item)) return false;
+  if (!treeAlive || Hung() || !nodes_.count(item)) return false;
   if (refuseSelections > 0) {
     --refuseSelections;
     return false;
@@ -108,7 +108,7 @@ bool FakeHost::TreeSelectItem(TreeItem item) {
 }
 
 int FakeHost::ListGetNextItem(int start, int flags) {
-  if (!listAlive) return -1;
+  if (!listAlive || Hung()) return -1;
   if (flags & kFocused) return focused_ > start ? focused_ : -1;
   for (int i = start + 1; i < static_cast<int>(selected_.size()); ++i)
     if (selected_[i]) return i;
@@ -116,26 +116,26 @@ int FakeHost::ListGetNextItem(int start, int flags) {
 }
 
 std::string FakeHost::ListSubItemText(int row, int subItem, int bufferBytes) {
-  if (!listAlive || row < 0 || row >= static_cast<int>(CurrentRows().size())) return "";
+  if (!listAlive || Hung() || row < 0 || row >= static_cast<int>(CurrentRows().size())) return "";
   const FakeRow& r = CurrentRows()[row];
   const std::string& text = subItem == 1 ? r.subject : subItem == 3 ? r.date : subItem == 4 ? r.size : std::string();
   return text.substr(0, static_cast<size_t>(bufferBytes - 1));
 }
 
 int32_t FakeHost::ListItemParam(int row) {
-  if (!listAlive || row < 0 || row >= static_cast<int>(CurrentRows().size())) return 0;
+  if (!listAlive || Hung() || row < 0 || row >= static_cast<int>(CurrentRows().size())) return 0;
   return CurrentRows()[row].param;
 }
 
 int FakeHost::ListFindParam(int32_t param) {
-  if (!listAlive) return -1;
+  if (!listAlive || Hung()) return -1;
   for (size_t i = 0; i < CurrentRows().size(); ++i)
     if (CurrentRows()[i].param == param) return static_cast<int>(i);
   return -1;
 }
 
 void FakeHost::ListSetRowState(int row, bool selectedAndFocused) {
-  if (!listAlive || row < 0 || row >= static_cast<int>(selected_.size())) return;
+  if (!listAlive || Hung() || row < 0 || row >= static_cast<int>(selected_.size())) return;
   selected_[row] = selectedAndFocused;
   if (selectedAndFocused) {
     focused_ = row;

@@ -55,6 +55,7 @@ class FakeHost : public HostView {
   // next WaitForEvents): it is filled from a message posted in the selection change.
   bool fillLater = false;
   bool modal = false;                 // the host shows a modal dialog
+  bool hung = false;                  // the host answers no request: each gives its empty value
   std::vector<TreeItem> selections;   // tree items selected by requests, in order
   std::string dateLabel = "Sent Date: ";
   std::string subjectLabel = "Subject: ";
@@ -63,16 +64,16 @@ class FakeHost : public HostView {
   bool TreeIsWindow() override { return treeAlive; }
   TreeItem TreeGetNextItem(TreeRelation relation, TreeItem item) override;
   std::string TreeItemText(TreeItem item) override;
-  void TreeEnsureVisible(TreeItem) override {}
+  void TreeEnsureVisible(TreeItem) override { Hung(); }
   bool TreeSelectItem(TreeItem item) override;
 
   bool ListIsWindow() override { return listAlive; }
-  int ListItemCount() override { return listAlive ? static_cast<int>(CurrentRows().size()) : 0; }
+  int ListItemCount() override { return listAlive && !Hung() ? static_cast<int>(CurrentRows().size()) : 0; }
   int ListGetNextItem(int start, int flags) override;
   std::string ListSubItemText(int row, int subItem, int bufferBytes) override;
   int32_t ListItemParam(int row) override;
   int ListFindParam(int32_t param) override;
-  void ListEnsureVisible(int) override {}
+  void ListEnsureVisible(int) override { Hung(); }
   void ListSetRowState(int row, bool selectedAndFocused) override;
 
   bool DateLabelKnown() override { return labelsKnown; }
@@ -83,6 +84,7 @@ class FakeHost : public HostView {
   bool HostModal() override { return modal; }
   void WaitForEvents(uint32_t maxMs) override;
   uint32_t TickCount() override { return clock_; }
+  uint32_t Unanswered() const override { return unanswered_; }
 
  protected:
   void AcquireBuffer() override {
@@ -98,6 +100,11 @@ class FakeHost : public HostView {
   };
   std::vector<FakeRow>& CurrentRows() { return rows_[listed_]; }
   void ShowFolder(TreeItem item);
+  // True (and one more request unanswered) while the host is hung.
+  bool Hung() {
+    if (hung) ++unanswered_;
+    return hung;
+  }
 
   std::map<TreeItem, Node> nodes_;
   std::vector<TreeItem> roots_;
@@ -110,6 +117,7 @@ class FakeHost : public HostView {
   int focused_ = -1;
   std::vector<bool> selected_;
   uint32_t clock_ = 0;
+  uint32_t unanswered_ = 0;
 };
 
 }  // namespace retracer::testing

@@ -244,6 +244,37 @@ TEST_F(Browsing, AJumpThatCannotBeMadeKeepsTheThreadMarkTheUndoAndTheItemData) {
   EXPECT_EQ(Shown(), "In 1");
 }
 
+// A hung host answers every request with its empty value: that is no news of a folder left or a mail gone.
+// The thread mark, the entries' item data and the history position stay as they were.
+TEST_F(Browsing, AHungHostsEmptyAnswersChangeNothing) {
+  View(inbox, 2);
+  View(sent, 0);
+  View(inbox, 4);
+  nav.BackButtonClick();
+  ASSERT_EQ(Shown(), "Out");
+  port.calls.clear();
+  const int position = nav.history().Position();
+  const MailRef current = nav.history().Slot(position);
+
+  host.hung = true;
+  nav.ObserveSelection();
+  nav.ObserveFolder();
+  nav.BackButtonClick();
+  nav.NextButtonClick(nav.history().HasNext());
+  nav.HistoryMenuClick(1001, nav.history().HasNext());
+  EXPECT_GT(host.Unanswered(), 0u);
+  for (const std::string& c : port.calls)
+    EXPECT_TRUE(c == "hooks off" || c == "hooks on") << c;  // no folder change, no item data forgotten
+  EXPECT_EQ(nav.history().Position(), position);
+  EXPECT_EQ(nav.history().Slot(position).ItemParam, current.ItemParam);
+  EXPECT_EQ(nav.history().Slot(position).Subject, current.Subject);
+  EXPECT_EQ(port.unreadJumps, 0);
+
+  host.hung = false;
+  nav.BackButtonClick();
+  EXPECT_EQ(Shown(), "In 2");
+}
+
 TEST_F(Browsing, TheBackMenusOldestItemSelectsItsEntryAlsoWithNoMailFocused) {
   View(inbox, 1);
   View(inbox, 2);
