@@ -4,15 +4,19 @@
 #include <shellapi.h>
 
 #include "app/program_files_win.h"
-#include "core/file_ops.h"
+#include "win/strings.h"
 
 namespace retracer::help {
 namespace {
 
-bool HelpFilePresent() { return fs::IsFile(HelpFile()); }
+bool HelpFilePresent() { return ProgramFileExists(HelpFile()); }
+
+bool Help(HWND owner, UINT command, ULONG_PTR data) {
+  return WinHelpW(owner, win::WideFromUtf8(HelpFile()).c_str(), command, data) != 0;
+}
 
 bool Call(HWND owner, UINT command, ULONG_PTR data) {
-  if (HelpFilePresent()) return WinHelpA(owner, HelpFile().c_str(), command, data) != 0;
+  if (HelpFilePresent()) return Help(owner, command, data);
   return OpenDocument();
 }
 
@@ -25,7 +29,7 @@ const std::string& HelpFile() {
 
 bool Contents(HWND owner) {
   if (!HelpFilePresent()) return false;
-  return WinHelpA(owner, HelpFile().c_str(), HELP_CONTENTS, 0) != 0;
+  return Help(owner, HELP_CONTENTS, 0);
 }
 
 bool Finder(HWND owner) { return Call(owner, HELP_FINDER, 0); }
@@ -33,13 +37,14 @@ bool Finder(HWND owner) { return Call(owner, HELP_FINDER, 0); }
 bool Topic(HWND owner, int context) { return Call(owner, HELP_CONTEXT, static_cast<ULONG_PTR>(context)); }
 
 void Quit(HWND owner) {
-  if (HelpFilePresent()) WinHelpA(owner, HelpFile().c_str(), HELP_QUIT, 0);
+  if (HelpFilePresent()) Help(owner, HELP_QUIT, 0);
 }
 
 bool OpenDocument() {
   const std::string document = ProgramFolder() + kDocumentFileName;
-  if (!fs::IsFile(document)) return false;
-  return reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", document.c_str(), nullptr, nullptr, SW_SHOW)) > 32;
+  if (!ProgramFileExists(document)) return false;
+  return reinterpret_cast<INT_PTR>(
+             ShellExecuteW(nullptr, L"open", win::WideFromUtf8(document).c_str(), nullptr, nullptr, SW_SHOW)) > 32;
 }
 
 }  // namespace retracer::help

@@ -10,7 +10,7 @@ namespace retracer::help {
 inline constexpr char kHelpFileName[] = "DUvudar.hlp";
 inline constexpr char kDocumentFileName[] = "RETRACER.TXT";
 
-// The application's help file (its full path).
+// The application's help file (its full path, UTF-8).
 const std::string& HelpFile();
 
 // Each opens the help viewer when the help file is present. When it is missing, an explicit request (Finder,

@@ -21,12 +21,15 @@
 #include "tools/property_editing.h"
 #include "tools/property_form_win.h"
 #include "tools/tool_frame.h"
+#include "win/strings.h"
 
 namespace retracer {
 namespace {
 
 constexpr UINT_PTR kPollTimer = 1;
 constexpr UINT_PTR kReportHoldTimer = 2;  // the end of a spell in which the hooks leave out repeated reports
+// While a close waits for the boxes and menus that are up to go.
+constexpr UINT_PTR kCloseTimer = 3;
 
 TimeZoneInfo ReadTimeZone() {
   TIME_ZONE_INFORMATION tzi{};
@@ -125,7 +128,7 @@ void TRetracerForm::FormCloseQuery() {
   try {
     SaveSettings();
   } catch (const std::exception& e) {
-    ShowErrorDisplay(e.what());  // the close goes on: the settings cannot be kept anyway
+    ShowErrorDisplay(win::ErrorText(e));  // the close goes on: the settings cannot be kept anyway
   }
   FLibraries.Unload();
   help::Quit(hwnd());
@@ -146,9 +149,9 @@ void TRetracerForm::AboutPopupClick() {
 }
 
 void TRetracerForm::ShowErrorDisplay(const std::string& text) {
-  char title[MAX_PATH] = "RETRACER";
-  GetWindowTextA(owner_, title, sizeof title);
-  FPrompts.ShowErrorDisplay(text, title);
+  wchar_t title[MAX_PATH] = L"RETRACER";
+  GetWindowTextW(owner_, title, MAX_PATH);
+  FPrompts.ShowErrorDisplay(text, win::Utf8FromWide(title));
 }
 
 void TRetracerForm::RecoverInterruptedExchanges() {
@@ -309,7 +312,7 @@ void TRetracerForm::DetachFromHost() {
   try {
     SaveSettings();
   } catch (const std::exception& e) {
-    ShowErrorDisplay(e.what());
+    ShowErrorDisplay(win::ErrorText(e));
   }
   if (FSettings.AlwaysStay == 1) PostQuitMessage(0);
 }
@@ -386,7 +389,27 @@ void TRetracerForm::ReleaseHeldReports() {
   for (const HookExchange::Report& r : FExchange.ReleaseHeld()) retracer::HandleHookMessage(*this, r.w, r.l);
 }
 
+void TRetracerForm::RequestClose() {
+  FCloseRequested = true;
+  AnswerEverythingNo();
+  SetTimer(hwnd(), kCloseTimer, 100, nullptr);
+  PostMessageA(hwnd(), WM_NULL, 0, 0);
+}
+
+void TRetracerForm::AnswerEverythingNo() {
+  FPrompts.AnswerEverythingNo();
+  if (FMenuActive) EndMenu();
+}
+
 bool TRetracerForm::HandleAppMessage(const MSG& msg) {
+  if (FCloseRequested) {
+    // Back in the main loop: whatever was up has been answered, and the close takes its ordinary path.
+    FCloseRequested = false;
+    KillTimer(hwnd(), kCloseTimer);
+    FPrompts.Withdraw();
+    SendMessageA(hwnd(), WM_CLOSE, 0, 0);
+    return true;
+  }
   AnswerSyncPoints();
   if (FSyncMsg != 0 && msg.message == FSyncMsg) {
     // Whatever the host did before the sync point has been handled when it is answered.
@@ -517,7 +540,16 @@ LRESULT TRetracerForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kPollTimer) TimerTimer();
       if (wParam == kReportHoldTimer) ReleaseHeldReports();
+      if (wParam == kCloseTimer) AnswerEverythingNo();  // a box that came up after the close was asked for
       return 0;
+    case WM_SYSCOMMAND:
+      // A close from a second start or the system comes through whatever loop runs now; the window may be
+      // disabled under a box, where the default handling would drop it.
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        RequestClose();
+        return 0;
+      }
+      return Default(msg, wParam, lParam);
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(hwnd(), &ps);

@@ -57,7 +57,7 @@ class TRetracerForm : public win::Window,
 
   // The application-wide message filter: true when the message was handled and goes to no window.
   bool HandleAppMessage(const MSG& msg);
-  // The application's error display for exceptions that no handler caught.
+  // The application's error display for exceptions that no handler caught; the text is UTF-8.
   void ShowErrorDisplay(const std::string& text);
   // The one way the program shows a message box; returns the MessageBoxA result.
   int ShowMessageBox(const std::string& text, const std::string& caption, int helpContext, UINT flags) {
@@ -77,6 +77,9 @@ class TRetracerForm : public win::Window,
   LRESULT HandleShutdownQuery(WPARAM wParam);
   void AboutPopupClick();
   void QuitButtonClick() { PostMessageA(hwnd(), WM_CLOSE, 0, 0); }
+  // SC_CLOSE: the boxes and menus that are up are answered No or Cancel, then the close runs from the main loop.
+  void RequestClose();
+  void AnswerEverythingNo();
   void RecoverInterruptedExchanges();
 
   // Settings.
@@ -185,6 +188,7 @@ class TRetracerForm : public win::Window,
   bool FFirstPaint = true;
   bool FAttached = false;
   bool FCreateFailed = false;
+  bool FCloseRequested = false;
   bool FBusy = false;
   POINT FFreePosition{0, 0};
   bool FNextMode = false;

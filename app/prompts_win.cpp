@@ -24,7 +24,37 @@ class ModalScope {
   const bool before_;
 };
 
+// The answer of a box with these buttons to a request to go away: Cancel, else No, else OK.
+int RefusalOf(unsigned flags) {
+  switch (flags & MB_TYPEMASK) {
+    case MB_YESNO: return IDNO;
+    case MB_OK: return IDOK;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDCANCEL;
+  }
+}
+
+// Presses Cancel, else No, else OK of a dialog box of this thread that shows.
+BOOL CALLBACK RefuseBox(HWND hwnd, LPARAM) {
+  char cls[16] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (std::string(cls) != "#32770" || !IsWindowVisible(hwnd)) return TRUE;
+  for (int id : {IDCANCEL, IDNO, IDABORT, IDOK}) {
+    if (GetDlgItem(hwnd, id)) {
+      PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hwnd, id)));
+      return TRUE;
+    }
+  }
+  PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
 }  // namespace
+
+void WindowPrompts::AnswerEverythingNo() {
+  answeringNo_ = true;
+  EnumThreadWindows(GetCurrentThreadId(), RefuseBox, 0);
+}
 
 HWND WindowPrompts::Owner() const {
   for (auto it = dialogsUp_.rbegin(); it != dialogsUp_.rend(); ++it)
@@ -33,6 +63,7 @@ HWND WindowPrompts::Owner() const {
 }
 
 INT_PTR WindowPrompts::RunModal(win::ModalDialog& dialog) {
+  if (answeringNo_) return IDCANCEL;
   dialogsUp_.push_back(&dialog);
   struct Pop {
     std::vector<const win::ModalDialog*>& up;
@@ -45,6 +76,7 @@ std::string WindowPrompts::Text(unsigned id) const { return win::LoadResString(i
 
 int WindowPrompts::ShowMessageBox(const std::string& text, const std::string& caption, int helpContext,
                                   unsigned flags) {
+  if (answeringNo_) return RefusalOf(flags);
   ModalScope modal(modalActive_);
   const HCURSOR cursor = SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
   if (helpContext > 0) flags |= MB_HELP;
@@ -71,6 +103,7 @@ std::optional<uint32_t> WindowPrompts::ChooseColour(uint32_t initial) {
   choose.rgbResult = initial;
   choose.lpCustColors = custom;
   choose.Flags = CC_RGBINIT;
+  if (answeringNo_) return std::nullopt;
   ModalScope modal(modalActive_);
   if (!ChooseColorA(&choose)) return std::nullopt;
   return static_cast<uint32_t>(choose.rgbResult);
@@ -84,7 +117,7 @@ int WindowPrompts::RunDialog(DialogModel& model) {
 
 void WindowPrompts::ShowErrorDisplay(const std::string& text, const std::string& title) {
   modalActive_ = true;
-  MessageBoxA(owner_, text.c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
+  MessageBoxW(owner_, win::WideFromUtf8(text).c_str(), win::WideFromUtf8(title).c_str(), MB_OK | MB_ICONSTOP);
   modalActive_ = false;
 }
 

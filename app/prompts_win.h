@@ -42,10 +42,17 @@ class WindowPrompts final : public Prompts {
   // A dialog of the program with the modal flag held: the modal result (IDOK, IDCANCEL).
   INT_PTR RunModal(win::ModalDialog& dialog);
 
-  // The application's error display: a text in the standard error box captioned `title`.
+  // The application's error display: a text in the standard error box captioned `title`, both UTF-8 (a
+  // path of the program's own may hold any character).
   void ShowErrorDisplay(const std::string& text, const std::string& title);
   // The help context of the message box that is up (0: none), for the owner's Help key.
   int HelpContext() const { return helpContext_; }
+
+  // The program is asked to close while something is up: every box and dialog of this thread that shows is
+  // answered as Cancel (No where a box has no Cancel, OK where OK is its only button), and until Withdraw
+  // whatever is asked next gets that answer without showing.
+  void AnswerEverythingNo();
+  void Withdraw() { answeringNo_ = false; }
 
  private:
   // The owner of what is shown now: the innermost dialog of the program that is up, else the main window.
@@ -55,6 +62,7 @@ class WindowPrompts final : public Prompts {
   HWND owner_ = nullptr;
   std::vector<const win::ModalDialog*> dialogsUp_;
   int helpContext_ = 0;
+  bool answeringNo_ = false;
   std::map<std::type_index, std::function<INT_PTR(DialogModel&)>> dialogs_;
 };
 

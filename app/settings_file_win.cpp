@@ -5,18 +5,18 @@
 
 #include "app/program_files_win.h"
 #include "app/version_info_win.h"
-#include "core/file_ops.h"
+#include "core/program_error.h"
 
 namespace retracer {
 
-SettingsFile::SettingsFile() : path_(fs::ChangeExtension(ProgramPath(), ".ini")) {}
+SettingsFile::SettingsFile() : path_(ProgramPathWithExtension(ProgramPath(), ".ini")) {}
 
 bool SettingsFile::Load(const SettingsUpgradeContext& context, TRetracerSettings& settings,
                         BookmarkArray& bookmarks, const std::function<void(const std::string&)>& showError) {
   IniFile ini;
   try {
-    ini = LoadIniFile(path_);
-  } catch (const std::exception& e) {
+    ini = IniFile::Parse(ReadProgramFile(path_));
+  } catch (const ProgramFileError& e) {
     showError(e.what());
     loaded_ = false;
     return false;
@@ -24,28 +24,28 @@ bool SettingsFile::Load(const SettingsUpgradeContext& context, TRetracerSettings
   ReadSettings(ini, context, settings, bookmarks);
   loaded_ = true;
   try {
-    StoreIniFile(path_, ini);
-  } catch (const std::exception& e) {
+    ReplaceProgramFile(path_, ini.Serialize());
+  } catch (const ProgramFileError& e) {
     showError(e.what());
   }
   // A language file of an earlier version's runtime is removed.
   const std::string languageFile = ProgramFolder() + "retracer.en";
-  if (fs::IsFile(languageFile)) fs::Remove(languageFile);
+  if (ProgramFileExists(languageFile)) RemoveProgramFile(languageFile);
   return true;
 }
 
 void SettingsFile::Save(const TRetracerSettings& settings, const BookmarkArray& bookmarks, int32_t restoredLeft,
                         int32_t restoredTop) const {
   if (!loaded_) return;
-  IniFile ini = LoadIniFile(path_);
+  IniFile ini = IniFile::Parse(ReadProgramFile(path_));
   WriteSettings(ini, settings, bookmarks, RunningVersionText(), restoredLeft, restoredTop);
-  StoreIniFile(path_, ini);
+  ReplaceProgramFile(path_, ini.Serialize());
 }
 
 bool SettingsFile::VersionChanged() const {
   std::string stored;
   try {
-    stored = LoadIniFile(path_).ReadString(kSettingsSection, "Version", "");
+    stored = IniFile::Parse(ReadProgramFile(path_)).ReadString(kSettingsSection, "Version", "");
   } catch (const std::exception&) {
   }
   return stored != RunningVersionText();

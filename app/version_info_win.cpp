@@ -6,35 +6,45 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "core/host_labels.h"
+#include "core/program_error.h"
 #include "core/text.h"
+#include "win/strings.h"
 
 namespace retracer {
+namespace {
+
+// "バージョン情報が取得できません." (the version information cannot be read), in UTF-8.
+constexpr char kNoVersionInfo[] =
+    "\xe3\x83\x90\xe3\x83\xbc\xe3\x82\xb8\xe3\x83\xa7\xe3\x83\xb3\xe6\x83\x85\xe5\xa0\xb1\xe3\x81\x8c\xe5\x8f\x96"
+    "\xe5\xbe\x97\xe3\x81\xa7\xe3\x81\x8d\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93.";
+
+}  // namespace
 
 TVerInfo::TVerInfo(const std::string& path) {
+  const std::wstring file = win::WideFromUtf8(path);
   DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-  if (size == 0) throw std::runtime_error(kJaNoVersionInfo);
+  const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+  if (size == 0) throw ProgramFileError(kNoVersionInfo);
   data_.resize(size);
-  if (!GetFileVersionInfoA(path.c_str(), 0, size, data_.data())) throw std::runtime_error(kJaNoVersionInfo);
+  if (!GetFileVersionInfoW(file.c_str(), 0, size, data_.data())) throw ProgramFileError(kNoVersionInfo);
   WORD* translation = nullptr;
   UINT length = 0;
-  if (!VerQueryValueA(data_.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
+  if (!VerQueryValueW(data_.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
       length < 4)
-    throw std::runtime_error(kJaNoVersionInfo);
-  char block[64];
-  std::snprintf(block, sizeof block, "\\StringFileInfo\\%04X%04X\\", translation[0], translation[1]);
+    throw ProgramFileError(kNoVersionInfo);
+  wchar_t block[64];
+  swprintf(block, 64, L"\\StringFileInfo\\%04X%04X\\", translation[0], translation[1]);
   block_ = block;
 }
 
-std::string TVerInfo::Query(const char* name) const {
-  char* value = nullptr;
+std::string TVerInfo::Query(const wchar_t* name) const {
+  wchar_t* value = nullptr;
   UINT length = 0;
-  const std::string key = block_ + name;
-  if (!VerQueryValueA(const_cast<char*>(data_.data()), key.c_str(), reinterpret_cast<void**>(&value), &length) ||
+  const std::wstring key = block_ + name;
+  if (!VerQueryValueW(const_cast<char*>(data_.data()), key.c_str(), reinterpret_cast<void**>(&value), &length) ||
       !value)
-    throw std::runtime_error(kJaNoVersionInfo);
-  return std::string(Trim(std::string(value, strnlen(value, length))));
+    throw ProgramFileError(kNoVersionInfo);
+  return std::string(Trim(win::Utf8FromWide(std::wstring_view(value, wcsnlen(value, length)))));
 }
 
 std::string TVerInfo::FileVersionPart(int index) const {

@@ -54,19 +54,24 @@ HWND CreateApplicationWindow() {
   // Its title, the program's file name without extension, is the caption of the error display.
   std::string title = retracer::ProgramPath().substr(retracer::ProgramFolder().size());
   title = title.substr(0, title.rfind('.'));
-  return CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                         wc.hInstance, nullptr);
+  const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                      wc.hInstance, nullptr);
+  SetWindowTextW(window, retracer::win::WideFromUtf8(title).c_str());
+  return window;
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  if (HANDLE existing = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kMutexName)) {
-    CloseHandle(existing);
+  // Created and tested in one step: two starts at the same moment cannot both find it missing (each would
+  // save the settings file over the other's bookmarks).
+  const HANDLE mutex = CreateMutexA(nullptr, FALSE, kMutexName);
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED)) {
+    if (mutex) CloseHandle(mutex);
     AskRunningInstanceToClose();
     return 0;
   }
-  const HANDLE mutex = CreateMutexA(nullptr, FALSE, kMutexName);
 
   retracer::InstallSystemCodePage();
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_BAR_CLASSES};

@@ -3,6 +3,9 @@
 
 #include <exception>
 
+#include "core/program_error.h"
+#include "win/strings.h"
+
 namespace retracer::win {
 namespace {
 
@@ -16,13 +19,18 @@ std::string CurrentExceptionText() {
   try {
     throw;
   } catch (const std::exception& e) {
-    return e.what();
+    return ErrorText(e);
   } catch (...) {
     return "Unexpected error.";
   }
 }
 
 }  // namespace
+
+std::string ErrorText(const std::exception& e) {
+  if (dynamic_cast<const ProgramFileError*>(&e)) return e.what();
+  return Utf8FromAnsi(e.what());
+}
 
 void SetErrorDisplay(std::function<void(const std::string&)> display) { ErrorDisplay() = std::move(display); }
 

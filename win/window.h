@@ -4,17 +4,20 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <functional>
 #include <string>
 
 namespace retracer::win {
 
-// Where exceptions that no handler caught are shown (the application's error display). Until one is set,
-// they are dropped.
+// Where exceptions that no handler caught are shown (the application's error display), with their text in
+// UTF-8. Until one is set, they are dropped.
 void SetErrorDisplay(std::function<void(const std::string&)> display);
 void ShowUncaughtError(const std::string& text);
 // Inside a catch block: the exception being handled, on the error display.
 void ShowCurrentException();
+// An exception's text in UTF-8 (errors about the program's own files are; the others are ANSI text).
+std::string ErrorText(const std::exception& e);
 
 class Window {
  public:

@@ -39,6 +39,27 @@ TEST(Startup, ASecondStartOffersToCloseTheFirstAndYesEndsBoth) {
   EXPECT_NE(saved.find("[Foreign]\r\nx=y"), std::string::npos);
 }
 
+// The first instance shows a box of its own (here the warning of the missing shared block) when the second
+// start asks it to close: the box is answered for the user and the first instance closes all the same,
+// through its ordinary path.
+TEST(Startup, YesClosesTheFirstEvenWhileItShowsABox) {
+  HANDLE squat = CreateMutexA(nullptr, FALSE, "OverhearShareMem");
+  if (!squat) GTEST_SKIP() << "another process holds the hook library's shared block";
+  Installation inst;
+  WriteFileBytes(inst.ini(), kIni);
+  Process first = inst.Start();
+  ASSERT_NE(WaitForMessageBox(first.id()), nullptr);
+
+  Process second = inst.Start();
+  HWND box = WaitForMessageBox(second.id());
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(ClickDialogButton(box, IDYES));
+  EXPECT_TRUE(second.WaitExit(10000));
+  EXPECT_TRUE(first.WaitExit(10000));
+  EXPECT_NE(ReadFileBytes(inst.ini()).find("Version=3000"), std::string::npos);
+  CloseHandle(squat);
+}
+
 TEST(Startup, NoLeavesTheFirstRunning) {
   Installation inst;
   Process first = inst.Start();
@@ -206,6 +227,96 @@ TEST(Startup, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
   PostMessageA(FindTopWindow("TRetracerForm", nullptr, p.id()), WM_CLOSE, 0, 0);
   EXPECT_TRUE(p.WaitExit(10000));
   EXPECT_EQ(ReadFileBytes(inst.ini()), kIni);
+}
+
+// RETRACER.EXE in a folder whose name the system's ANSI code page cannot spell (Japanese on an English
+// system), started as Explorer starts it.
+class WideInstallation {
+ public:
+  WideInstallation() : folder_(Wide(base_.path()) + L"\u8a2d\u5b9a\\") {
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    for (const char* name : {"RETRACER.EXE", "OVERHEAR.DLL", "RETRACER.TXT"})
+      CopyFileW(Wide(BinDir() + name).c_str(), (folder_ + Wide(name)).c_str(), FALSE);
+  }
+  ~WideInstallation() {
+    Stop();
+    for (const wchar_t* name : {L"RETRACER.EXE", L"OVERHEAR.DLL", L"RETRACER.TXT", L"RETRACER.ini"}) {
+      SetFileAttributesW((folder_ + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW((folder_ + name).c_str());
+    }
+    RemoveDirectoryW(folder_.c_str());
+  }
+  const std::wstring& folder() const { return folder_; }
+  std::wstring ini() const { return folder_ + L"RETRACER.ini"; }
+
+  bool Start() {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    std::wstring command = L"\"" + folder_ + L"RETRACER.EXE\"";
+    return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &si, &info_);
+  }
+  DWORD id() const { return info_.dwProcessId; }
+  bool WaitExit(DWORD ms) const { return WaitForSingleObject(info_.hProcess, ms) == WAIT_OBJECT_0; }
+  void Stop() {
+    if (!info_.hProcess) return;
+    if (!WaitExit(0)) TerminateProcess(info_.hProcess, 1);
+    WaitExit(5000);
+    CloseHandle(info_.hProcess);
+    CloseHandle(info_.hThread);
+    info_ = {};
+  }
+  std::string ReadIni() const {
+    HANDLE f = CreateFileW(ini().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return "(missing)";
+    char buffer[8192];
+    DWORD n = 0;
+    ReadFile(f, buffer, sizeof buffer, &n, nullptr);
+    CloseHandle(f);
+    return std::string(buffer, n);
+  }
+
+  static std::wstring Wide(const std::string& ansi) {
+    std::wstring out(ansi.size(), L'\0');
+    out.resize(static_cast<size_t>(
+        MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), out.data(), static_cast<int>(out.size()))));
+    return out;
+  }
+
+ private:
+  TempFolder base_;
+  std::wstring folder_;
+  PROCESS_INFORMATION info_{};
+};
+
+std::wstring BoxTextW(HWND box) {
+  wchar_t text[1024] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 1024);
+  return text;
+}
+
+TEST(Startup, AProgramFolderNamedOutsideTheAnsiCodePageKeepsItsSettings) {
+  WideInstallation inst;
+  ASSERT_TRUE(inst.Start());
+  HWND form = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (form = FindTopWindow("TRetracerForm", nullptr, inst.id())) != nullptr; }));
+  // The settings file was created beside the program, with no error to report.
+  EXPECT_EQ(WaitForMessageBox(inst.id(), 1500), nullptr);
+  EXPECT_EQ(inst.ReadIni(), "");
+  PostMessageA(form, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(inst.WaitExit(10000));
+  // The close saved it, with the version read from the program's own file.
+  EXPECT_NE(inst.ReadIni().find("Version=3000"), std::string::npos) << inst.ReadIni();
+  inst.Stop();
+
+  // A failure names the file readably, whatever the code page.
+  SetFileAttributesW(inst.ini().c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(inst.Start());
+  HWND box = WaitForMessageBox(inst.id());
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(BoxTextW(box) == L"Cannot create file " + inst.ini());
+  ClickDialogButton(box, IDOK);
+  inst.Stop();
+  SetFileAttributesW(inst.ini().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace
