@@ -122,6 +122,14 @@ void HostLink::RaiseToTop() const {
   const UINT flags = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE;
   SetWindowPos(form_, HWND_TOPMOST, 0, 0, 0, 0, flags);
   SetWindowPos(form_, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+  StayOutOfTopmostBand();
+}
+
+void HostLink::StayOutOfTopmostBand() const {
+  // Above the host only: a window left in the topmost band floats over every other program. Whatever put it
+  // there, it goes back among the ordinary windows, without moving.
+  if ((GetWindowLongA(form_, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0) return;
+  SetWindowPos(form_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void HostLink::SetLeftTop(int left, int top) const {

@@ -39,6 +39,8 @@ class HostLink {
   // This window shown (beside the host, raised above it) or hidden.
   void ShowForm(bool show) const;
   void RaiseToTop() const;
+  // Out of the topmost band, should it be there.
+  void StayOutOfTopmostBand() const;
   void SetLeftTop(int left, int top) const;
 
   // The host's main window and MDI window as the commands drive them.

@@ -274,6 +274,7 @@ void TRetracerForm::TimerTimer() {
   }
   if (FLink.HostGone()) DetachFromHost();
   FLink.ShowForm(GetHostState() == 1);
+  FLink.StayOutOfTopmostBand();
   if (!FAttached) return;
   // A tick inside a running switch (it lets the message queue run while it waits) leaves the schedule alone.
   if (FAutoSwitcher.Running()) return;

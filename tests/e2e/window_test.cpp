@@ -134,6 +134,33 @@ TEST_F(Browsing, ItsMenusTakeTheKeyboardAndGiveItBackToTheHost) {
   if (HWND menu = VisibleMenuOf(retracer_.id())) PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
+// The host's Preferences dialog opened and closed: Retracer's window stays above the host, never above every
+// other program (a topmost window floats over all of them). Put in the topmost band by someone else while
+// the dialog shows, it leaves it again.
+TEST_F(Browsing, AroundTheHostsPreferencesItsWindowIsAboveTheHostOnly) {
+  const auto topmost = [&] { return (GetWindowLongA(form_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  const auto ordinary = [&] { return !topmost(); };
+  for (int round = 0; round < 2; ++round) {
+    PostMessageA(host().Window("main"), WM_COMMAND, 0xA716, 0);
+    ASSERT_TRUE(host().WaitForState("preferences", "1"));
+    ASSERT_TRUE(SyncWithRetracer(form_));
+    EXPECT_FALSE(WaitUntil(topmost, 1500)) << "topmost while the dialog shows";
+    if (round == 1) {
+      SetWindowPos(form_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+      EXPECT_TRUE(WaitUntil(ordinary, 3000)) << "left in the topmost band";
+    }
+    PostMessageA(host().Window("preferences"), WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(host().WaitForState("preferences", "0"));
+    Settle();
+    EXPECT_FALSE(WaitUntil(topmost, 1500)) << "topmost after the dialog";
+  }
+  // Still above the host.
+  EXPECT_TRUE(WaitShown(form_));
+  HWND above = form_;
+  while ((above = GetWindow(above, GW_HWNDPREV)) != nullptr)
+    EXPECT_NE(above, host().Window("main")) << "the host is above Retracer's window";
+}
+
 TEST_F(Browsing, ExitInTheMenuClosesTheProgramAndSavesItsSettings) {
   ASSERT_TRUE(ChooseFromPopupMenu(Grip(form_), retracer_.id(), "ii-iii", 5));
   EXPECT_TRUE(retracer_.WaitExit(5000));
