@@ -119,10 +119,9 @@ void PopupMenu::Popup(HWND owner, POINT at) {
   if (!HasShownItems()) return;
   std::vector<MenuItem*> byId;
   HMENU menu = Build(items, byId);
-  // TrackPopupMenu's rule: the owner must be the foreground window while the menu is up, or the keys go to
-  // the window that has the focus (the host's) and a click elsewhere does not close the menu; and a message
-  // posted to the owner afterwards lets the menu's loop end. The caller gives the foreground back.
-  SetForegroundWindow(owner);
+  // The owner is not made the foreground window: the program's input is attached to the host's, so the
+  // menu tracks the mouse and keyboard as it is, and taking the activation from the host would only make it
+  // flicker (and, on some systems, cancel the menu as the activation change arrives).
   const UINT chosen = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, owner, nullptr));
   DestroyMenu(menu);
