@@ -63,6 +63,35 @@ void AppendSeparator(HMENU menu) {
   InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &mii);
 }
 
+// While a menu is up, the keys that drive menus are taken from the keyboard before they reach anyone and
+// handed to the menu's loop in this thread. The keyboard focus stays where it is (in the host, whose input
+// is attached to ours): taking the foreground instead closes menus under Wine as the activation settles.
+HWND menuOwner = nullptr;
+
+LRESULT CALLBACK MenuKeys(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && menuOwner) {
+    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    switch (key->vkCode) {
+      case VK_UP:
+      case VK_DOWN:
+      case VK_LEFT:
+      case VK_RIGHT:
+      case VK_HOME:
+      case VK_END:
+      case VK_RETURN:
+      case VK_ESCAPE: {
+        const bool up = (key->flags & LLKHF_UP) != 0;
+        const LPARAM data = 1 | (static_cast<LPARAM>(key->scanCode & 0xFF) << 16) |
+                            ((key->flags & LLKHF_EXTENDED) ? (1 << 24) : 0) | (up ? static_cast<LPARAM>(0xC0000000) : 0);
+        PostMessageA(menuOwner, up ? WM_KEYUP : WM_KEYDOWN, key->vkCode, data);
+        return 1;
+      }
+      default: break;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
 
 std::string MenuText(const std::string& text) {
@@ -122,8 +151,12 @@ void PopupMenu::Popup(HWND owner, POINT at) {
   // The owner is not made the foreground window: the program's input is attached to the host's, so the
   // menu tracks the mouse and keyboard as it is, and taking the activation from the host would only make it
   // flicker (and, on some systems, cancel the menu as the activation change arrives).
+  menuOwner = owner;
+  HHOOK keys = SetWindowsHookExA(WH_KEYBOARD_LL, MenuKeys, GetModuleHandleA(nullptr), 0);
   const UINT chosen = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, owner, nullptr));
+  if (keys) UnhookWindowsHookEx(keys);
+  menuOwner = nullptr;
   DestroyMenu(menu);
   PostMessageA(owner, WM_NULL, 0, 0);
   if (chosen == 0 || chosen > byId.size()) return;

@@ -327,14 +327,10 @@ bool BringToFront(HWND hwnd) {
   return WaitUntil([&] { return GetForegroundWindow() == hwnd; }, 2000);
 }
 
-namespace {
-
 HWND VisibleMenuOf(DWORD processId) {
   HWND menu = FindTopWindow("#32768", nullptr, processId);
   return menu && IsWindowVisible(menu) ? menu : nullptr;
 }
-
-}  // namespace
 
 bool ChooseFromPopupMenu(HWND button, DWORD processId, const std::string& layout, int index) {
   // Real input under Wine and Xvfb now and then loses a click; a user whose click did nothing clicks again.

@@ -89,6 +89,9 @@ void PressKeys(std::initializer_list<WORD> keys);  // presses in order, releases
 // Makes the window the foreground one (as a user clicking it would); true when it worked.
 bool BringToFront(HWND hwnd);
 
+// The popup menu a process shows now, or null.
+HWND VisibleMenuOf(DWORD processId);
+
 // Opens the popup menu of `button` with a right click and clicks one of its items; true when the menu took
 // the click. `layout` describes the menu's visible entries from the top, "i" for an item and "-" for a
 // separator; `index` counts in it. The menu's rows are measured from its window, as the system lays menus out

@@ -87,6 +87,53 @@ TEST_F(Browsing, TheAboutBoxShowsBothVersionsAndOpensTheDocument) {
   ClickDialogButton(error, IDOK);
 }
 
+// A menu of Retracer's takes the keyboard as any program's menu does: Down and Enter choose in it, Escape
+// closes it, none of these keys reaches the host behind it, and afterwards the keyboard is the host's again.
+TEST_F(Browsing, ItsMenusTakeTheKeyboardAndGiveItBackToTheHost) {
+  View("\\Main\\InBox", 2);
+  View("\\Main\\InBox", 5);
+  const auto openBackMenu = [&] {
+    HWND menu = nullptr;
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+      ClickWindowCentre(back_, true);
+      WaitUntil([&] { return (menu = VisibleMenuOf(retracer_.id())) != nullptr; }, 2500);
+    }
+    return menu;
+  };
+  // Presses that reached the host (a release may follow the menu's end, as with any menu).
+  const auto hostTookMenuKeys = [&] {
+    std::string took;
+    for (const HostSim::Key& k : host().Keys())
+      if ((k.vk == VK_DOWN || k.vk == VK_RETURN || k.vk == VK_ESCAPE) && k.kind.find("down") != std::string::npos)
+        took += " " + k.kind + " " + std::to_string(k.vk) + " " + k.target;
+    return took;
+  };
+
+  ASSERT_NE(openBackMenu(), nullptr);
+  host().Request("clear");
+  PressKeys({VK_DOWN});
+  PressKeys({VK_ESCAPE});
+  EXPECT_TRUE(WaitUntil([&] { return VisibleMenuOf(retracer_.id()) == nullptr; }, 3000)) << "Escape left it open";
+  Settle();
+  EXPECT_EQ(hostTookMenuKeys(), "");
+  EXPECT_EQ(Shown(), "\\Main\\InBox #5");
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == host().Window("main"); }, 3000));
+
+  if (!VisibleMenuOf(retracer_.id())) {
+    ASSERT_NE(openBackMenu(), nullptr);
+    host().Request("clear");
+    PressKeys({VK_DOWN});
+    PressKeys({VK_RETURN});
+    EXPECT_TRUE(WaitShows("\\Main\\InBox #2"));
+    EXPECT_EQ(hostTookMenuKeys(), "");
+    // The next key, with nothing done in between, is the host's.
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == host().Window("main"); }, 3000));
+    PressKeys({VK_DOWN});
+    EXPECT_TRUE(WaitShows("\\Main\\InBox #3"));
+  }
+  if (HWND menu = VisibleMenuOf(retracer_.id())) PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
 // The host's Preferences dialog opened and closed: Retracer's window stays above the host, never above every
 // other program (a topmost window floats over all of them). Put in the topmost band by someone else while
 // the dialog shows, it leaves it again.
