@@ -119,6 +119,7 @@ void Navigator::GoBack(int skip) {
   const int start = history_.Position();
   // With no mail focused, the entry at the current position is the first one tried.
   int slot = start - skip - (GetFocusedMailIndex(view_) >= 0 ? 1 : 0);
+  if (view_.Unanswered() != asked) port_.AddLogLine("the host did not answer: Back stops");
   if (view_.Unanswered() != asked || slot < 0) return;
   for (; slot >= 0; --slot) {
     history_.SetPosition(slot);
@@ -126,6 +127,7 @@ void Navigator::GoBack(int skip) {
     if (history_.Reachable(slot) && JumpTo(history_.Slot(slot))) return;
     if (view_.Unanswered() != asked) {
       history_.SetPosition(start);
+      port_.AddLogLine("the host did not answer: Back stops");
       return;
     }
   }
@@ -153,6 +155,7 @@ void Navigator::GoForward(int skip, bool hasNext) {
     }
     if (view_.Unanswered() != asked) {
       history_.SetPosition(pos);
+      port_.AddLogLine("the host did not answer: Next stops");
       return;
     }
   }
