@@ -126,7 +126,8 @@ TEST(Startup, AMissingSharedBlockIsReportedByRetracerNotByTheLibrary) {
   // The box is gone before another is looked for: a loaded machine closes it a moment after the click.
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
   EXPECT_NE(MainFormOf(p), nullptr);
-  EXPECT_EQ(WaitForMessageBox(p.id(), 1000), nullptr);
+  const HWND next = WaitForMessageBox(p.id(), 1000);
+  EXPECT_EQ(next, nullptr) << MessageBoxText(next);
   CloseHandle(squat);
 }
 
