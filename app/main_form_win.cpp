@@ -211,6 +211,7 @@ void TRetracerForm::CreateControls() {
   FControls.NextButton.onClick = [this] { FNavigator.NextButtonClick(FNextMode); };
   FControls.NextButton.onMouseUp = [this](int button, POINT p) { NextButtonMouseUp(button, p); };
   FControls.MarkButton.onMouseUp = [this](int button, POINT p) { MarkButtonMouseUp(button, p); };
+  FControls.ThreadButton.onClick = [this] { RunTool([this] { FThreadTool.ThreadButtonClick(); }); };
   FControls.ThreadButton.onMouseUp = [this](int button, POINT p) {
     if (button != 1) return;
     ThreadPopupPopup();
@@ -228,6 +229,12 @@ void TRetracerForm::CreateMenus() {
   for (size_t i = 0; i < kHistoryMenuItems; ++i)
     FMenus.MarkPopup.items[i].onClick = [this](win::MenuItem& item) { MPop0Click(item); };
   FMenus[MPopJump].onClick = [this](win::MenuItem&) { MPopJumpClick(); };
+  FMenus[CorrectPopup].onClick = [this](win::MenuItem&) { RunTool([this] { FThreadTool.ThreadButtonClick(); }); };
+  FMenus[JumpTPop].onClick = [this](win::MenuItem&) { RunTool([this] { FThreadTool.JumpTPopClick(); }); };
+  FMenus[RepairTPop].onClick = [this](win::MenuItem&) { RunTool([this] { UndoLastRewrite(FTools); }); };
+  const auto referenceJump = [this](win::MenuItem&) { RunTool([this] { FReferenceJump.ReferencePopupClick(); }); };
+  FMenus[ReferencePopup].onClick = referenceJump;
+  FMenus[MPopReference].onClick = referenceJump;
   CreateMailEditMenus();
   FBookmarkMenu.Attach(hwnd());
   FPrompts.RegisterDialog<TRetracerSortForm, BookmarkEditorModel>();
@@ -236,9 +243,8 @@ void TRetracerForm::CreateMenus() {
 void TRetracerForm::CreateMailEditMenus() {
   using namespace menu;
   FPrompts.RegisterDialog<TRetracerPropForm, PropertyDialogModel>();
-  FMenus[RepairTPop].onClick = [this](win::MenuItem&) { UndoLastRewrite(FTools); };
-  FMenus[DateRepairTPop].onClick = [this](win::MenuItem&) { DateRepairTPopClick(FTools); };
-  FMenus[EditPropTPop].onClick = [this](win::MenuItem&) { EditPropTPopClick(FTools); };
+  FMenus[DateRepairTPop].onClick = [this](win::MenuItem&) { RunTool([this] { DateRepairTPopClick(FTools); }); };
+  FMenus[EditPropTPop].onClick = [this](win::MenuItem&) { RunTool([this] { EditPropTPopClick(FTools); }); };
 }
 
 void TRetracerForm::ThreadPopupPopup() {
@@ -431,6 +437,7 @@ void TRetracerForm::AnswerSyncPoints() {
 }
 
 bool TRetracerForm::CommandAvailable(TKeyCommand command) {
+  if (command == kcReferenceJump) SystemPopupMenuPopup();  // the key follows the item, as it stands now
   switch (command) {
     case kcBack: return FControls.BackButton.enabled();
     case kcNext: return FControls.NextButton.enabled();
@@ -487,8 +494,21 @@ void TRetracerForm::MPopJumpClick() {
   if (FSettings.NoScroll == 1) keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
 }
 
+void TRetracerForm::RunTool(const std::function<void()>& command) {
+  if (FHost.MainFrame == 0) return;
+  try {
+    command();
+  } catch (const std::exception& e) {
+    ShowErrorDisplay(e.what());
+  }
+}
+
+void TRetracerForm::SystemPopupMenuPopup() {
+  FMenus[menu::ReferencePopup].enabled = FHost.MainFrame != 0 && !GetHeaderSubject(FHostView).empty();
+}
+
 void TRetracerForm::UpdateButtons() {
-  const bool marked = !FMarkedMessageId.empty();
+  const bool marked = FThreadTool.Marked();
   FNextMode = FControls.UpdateButtons(FNavigator.history(), marked);
   FMenus.SetThreadMark(marked, FPrompts.Text(marked ? IDS_CONNECT_THREADING : IDS_CORRECT_THREADING));
   FMenus[menu::DateRepairTPop].visible = FSettings.UseRepairDate;
@@ -496,7 +516,7 @@ void TRetracerForm::UpdateButtons() {
 }
 
 void TRetracerForm::FolderChanging() {
-  FMarkedMessageId.clear();
+  FThreadTool.ClearMark();
   FMenus[menu::RepairTPop].enabled = false;
 }
 

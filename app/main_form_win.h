@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@
 #include "navigation/navigator.h"
 #include "preferences/auto_switch.h"
 #include "preferences/auto_switch_win.h"
+#include "tools/reference_jump.h"
+#include "tools/thread_correction.h"
 #include "tools/tool_context.h"
 #include "win/handle.h"
 #include "win/window.h"
@@ -143,6 +146,10 @@ class TRetracerForm : public win::Window,
   void ShowHistoryMenu(bool back);
   void MPop0Click(win::MenuItem& item);
   void MPopJumpClick();
+  // The tools' commands: an error that escapes a run is shown by the application's error display.
+  void RunTool(const std::function<void()>& command);
+  // The system menu offers Reference Jump while the host's header pane shows a subject.
+  void SystemPopupMenuPopup();
   void UpdateButtons() override;
   void DisableButtons() override { FControls.DisableButtons(); }
   void AddLogLine(const std::string& line) override { FControls.AddLogLine(line); }
@@ -151,7 +158,7 @@ class TRetracerForm : public win::Window,
   void FolderChanging() override;
   void RootSwitched() override { FNavigator.history().InvalidateItemParams(); }
   void ChangeHookEnable(bool enable) override { FLibraries.hook.ChangeHookEnable(enable); }
-  void ClearThreadMark() override { FMarkedMessageId.clear(); }
+  void ClearThreadMark() override { FThreadTool.ClearMark(); }
   void UnreadJump() override { MPopJumpClick(); }
   void BeginOperation() override;
   void EndOperation() override;
@@ -192,7 +199,6 @@ class TRetracerForm : public win::Window,
   bool FBusy = false;
   POINT FFreePosition{0, 0};
   bool FNextMode = false;
-  std::string FMarkedMessageId;  // the mail marked for thread correction (its Message-Id), empty: none
 
   // The host's Unread Jump command, known once attached (the rewrite frame names its own commands).
   UINT FUnreadJumpCommand = 0;
@@ -211,6 +217,8 @@ class TRetracerForm : public win::Window,
   Navigator FNavigator;
   MailboxEditor FMailboxEditor;
   ToolContext FTools;
+  ThreadCorrection FThreadTool{FTools};  // holds the mail marked for thread correction
+  ReferenceJump FReferenceJump{FTools};
 
   FormControls FControls;
   FormMenus FMenus;
