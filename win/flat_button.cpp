@@ -119,11 +119,15 @@ LRESULT FlatButton::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       hot_ = false;
       InvalidateRect(hwnd(), nullptr, FALSE);
       return 0;
+    // The second press of a double click (the class takes double clicks) is a press of its own: a user
+    // who clicks twice in quick succession means two clicks.
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
       if (enabled_) {
         SetCapture(hwnd());
-        if (msg == WM_LBUTTONDOWN) pressed_ = true;
+        if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) pressed_ = true;
         InvalidateRect(hwnd(), nullptr, FALSE);
       }
       return 0;

@@ -15,6 +15,7 @@
 #include "resources/resource_ids.h"
 #include "tests/unit/dialog_test_ids.h"
 #include "win/dialog.h"
+#include "win/flat_button.h"
 #include "win/tree_view.h"
 
 namespace retracer {
@@ -360,6 +361,23 @@ TEST_F(DialogLayer, WhatADialogAsksWhileItIsUpBelongsToIt) {
   EXPECT_EQ(boxOwner, dialogShown);
   EXPECT_TRUE(modalDuringBox);
   EXPECT_FALSE(modalActive);  // the box gave back the flag the dialog held, the dialog the one before
+}
+
+// A flat button on a window of its own: a quick second click arrives as a double click, and is a click.
+TEST(FlatButtonClicks, TheSecondPressOfADoubleClickIsAClickToo) {
+  HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  win::FlatButton button;
+  ASSERT_TRUE(button.CreateButton(parent, 0, 0, 26, 26, nullptr));
+  int clicks = 0;
+  button.onClick = [&] { ++clicks; };
+  const LPARAM inside = MAKELPARAM(5, 5);
+  for (UINT press : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}) {
+    SendMessageA(button.hwnd(), press, MK_LBUTTON, inside);
+    SendMessageA(button.hwnd(), WM_LBUTTONUP, 0, inside);
+  }
+  EXPECT_EQ(clicks, 2);
+  DestroyWindow(parent);
 }
 
 }  // namespace
