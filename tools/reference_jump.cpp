@@ -96,6 +96,8 @@ void ReferenceJump::ReferencePopupClick() {
   entry.ListKey = context_.listDates.FormatListDate(parent.Date) + "@" + std::to_string(parent.Size);
   entry.Subject = parent.Subject;
   history.AppendHistory(entry);
+  // No file is read from here on; the host may need its timers to fill the list of the folder it opens.
+  run.EndReceiveCancel();
   navigator.JumpTo(entry);
 
   // The history shows the subject as the host's list does.

@@ -94,6 +94,9 @@ class ToolRun {
   // Has the host finish its own work before its files are read.
   void SendPreEditCommand() { context_.editor.SendPreEditCommand(); }
   void Log(const std::string& line) { context_.hostEdit.AddLogLine(line); }
+  // The host takes its own timer and command messages again before the run ends: for a run that has read
+  // and written all it needs and only selects a mail now (the host may fill its list from a timer).
+  void EndReceiveCancel() { context_.hostEdit.ChangeBeckyReceiveCancel(false); }
 
   // The rewrite of the mail at `entry` in `mbxPath` (mailbox engine); 0 when the new text stands complete
   // in the backup. A failure to open the files throws, as the engine does.
