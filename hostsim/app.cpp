@@ -860,10 +860,19 @@ std::vector<size_t> App::DisplayOrder() const {
   return order;
 }
 
+void App::HoldListedMailbox() {
+  heldMailbox_ = OwnedHandle();
+  if (mailboxHold_ == MailboxHold::Off || !listFolder_ || !listFolder_->hasMailbox) return;
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (mailboxHold_ == MailboxHold::Share ? FILE_SHARE_DELETE : 0);
+  heldMailbox_ = OwnedHandle(CreateFileA(listFolder_->mbxPath.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
 void App::FillList() {
   fillPending_ = false;
   listAccount_ = shownAccount_;
   listFolder_ = shownFolder_;
+  HoldListedMailbox();
   mailOfItemData_.clear();
   ClearHeader();
   UpdateLabels();
@@ -1099,12 +1108,14 @@ void App::UnreadJump() {
 
 void App::RebuildShown() {
   if (!shownFolder_) return;
+  heldMailbox_ = OwnedHandle();
   store_->Rebuild(*shownFolder_);
   FillList();
 }
 
 void App::ReorganiseShown() {
   if (!shownFolder_) return;
+  heldMailbox_ = OwnedHandle();
   store_->Reorganise(*shownFolder_);
   FillList();
 }
@@ -1113,6 +1124,7 @@ bool App::DeleteRow(int row) {
   Mail* m = MailOfRow(row);
   if (!m || !listFolder_) return false;
   const size_t index = static_cast<size_t>(m - listFolder_->mails.data());
+  heldMailbox_ = OwnedHandle();  // the host lets go of the file it rewrites itself
   const bool ok = store_->DeleteMail(*listAccount_, *listFolder_, index);
   FillList();
   return ok;

@@ -15,6 +15,7 @@
 
 #include "hostsim/store.h"
 #include "hostsim/texts.h"
+#include "hostsim/win_util.h"
 
 namespace hostsim {
 
@@ -201,6 +202,13 @@ class App {
   bool fillPosted_ = false;
   UINT fillDelayMs_ = 0;  // 0: from a message posted at once
   UINT preferencesDelayMs_ = 0;  // the Preferences dialog and its mail-check page come this late
+  // The mailbox of the listed folder held open while it is shown, as a mail client that reads the shown
+  // mails from an open file does: "share" lets other programs read, write, rename and delete it, "lock"
+  // lets them only read and write (no rename). The host lets go of it for its own rewrites.
+  enum class MailboxHold { Off, Share, Lock };
+  MailboxHold mailboxHold_ = MailboxHold::Off;
+  OwnedHandle heldMailbox_;
+  void HoldListedMailbox();
   bool fillPending_ = false;
   DWORD treeBusyMs_ = 0;      // after each selection change the tree refuses selections this long
   DWORD refuseUntil_ = 0;     // tick count until which selections are refused

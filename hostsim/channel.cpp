@@ -214,7 +214,8 @@ std::string App::HandleRequest(const std::string& request, bool* ok) {
     checkEvery_ = rest == "every";
     return "";
   }
-  for (const char* v : {"stall", "tree", "fill", "itemdata", "rename", "box", "extra", "headerrect", "preferences"})
+  for (const char* v :
+       {"stall", "tree", "fill", "itemdata", "rename", "box", "extra", "headerrect", "preferences", "mailbox"})
     if (verb == v) return HardnessRequest(verb, rest, ok);
   *ok = false;
   return "unknown request: " + verb;
@@ -264,6 +265,14 @@ std::string App::HardnessRequest(const std::string& verb, const std::string& res
       return "";
     }
     return refuse("tree busy <ms> | tree refuse <ms> | tree rebuild | tree counts on|off");
+  }
+  if (verb == "mailbox" && first == "hold") {
+    if (second == "off") mailboxHold_ = MailboxHold::Off;
+    else if (second == "share") mailboxHold_ = MailboxHold::Share;
+    else if (second == "lock") mailboxHold_ = MailboxHold::Lock;
+    else return refuse("mailbox hold off|share|lock");
+    HoldListedMailbox();
+    return "";
   }
   if (verb == "fill") {
     if (first == "now" && second.empty()) {
@@ -363,6 +372,7 @@ std::string App::StateReply() {
   put("boxes", Decimal(boxesShown_));
   put("refused", Decimal(selectionsRefused_));
   put("fill", fillPosted_ ? "posted " + Decimal(fillDelayMs_) : "now");
+  put("mailbox_hold", mailboxHold_ == MailboxHold::Share ? "share" : mailboxHold_ == MailboxHold::Lock ? "lock" : "off");
   put("itemdata", itemDataMode_ == ItemData::Rows ? "rows" : "mailbox");
   put("menu", Flag(inMenuLoop_));
   put("menu_loops", Decimal(menuLoops_));

@@ -64,6 +64,8 @@
 //   fill now|posted [ms]     the list is filled inside the selection change, or ms milliseconds after it
 //                            (default 100; 0: from a message posted then); until then it keeps the previous
 //                            folder's rows, and their focus
+//   mailbox hold off|share|lock  the listed folder's mailbox is held open while it is shown: share lets
+//                            others rename it, lock does not (the host lets go of it for its own rewrites)
 //   itemdata mailbox|rows    item data numbered per opened mailbox and kept through sorts, or the row numbers of
 //                            each fill and each sort (given again to other mails all the time)
 //   box show [ms] [text]     the stand-in's own message box, owned by the main window, after ms milliseconds

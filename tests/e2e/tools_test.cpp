@@ -28,11 +28,14 @@ class Tools : public Browsing {
     thread_ = buttons[3];
     ASSERT_TRUE(IsWindowVisible(thread_));
   }
+  // A host that fills its list a moment after the selection changes, and keeps the shown folder's
+  // mailbox open (letting others rename it) as a mail client that reads its mails from the open file.
   void PrepareHost() override {
-    // A host that fills its list a moment after the selection changes.
-    bool ok = false;
-    host().Request("fill posted", &ok);
-    ASSERT_TRUE(ok);
+    for (const char* request : {"fill posted", "mailbox hold share"}) {
+      bool ok = false;
+      host().Request(request, &ok);
+      ASSERT_TRUE(ok) << request;
+    }
   }
   // The row showing `subject` (waited for: the host fills its list a moment after a change).
   int RowWithSubject(const std::string& subject) {
@@ -209,6 +212,30 @@ TEST_F(Tools, AReceivingHostRefusesBeforeAndAfterwardsTheUndoItemPutsTheChangeIn
   Settle();
   EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(mbx) == waiting; })) << Trace();
   EXPECT_EQ(ReadFileBytes(host().File("User0\\InBox.rbk")), before);
+}
+
+// A host that holds its mailbox so that it cannot be renamed: the exchange is refused and nothing is lost.
+TEST_F(Tools, AMailboxTheHostHoldsAgainstRenamesIsLeftAsItWas) {
+  const std::string mbx = host().File("User0\\InBox.mbx");
+  const std::string idx = host().File("User0\\InBox.idx");
+  bool ok = false;
+  host().Request("mailbox hold lock", &ok);
+  ASSERT_TRUE(ok);
+  View(kInbox, 0);
+  View(kInbox, RowWithSubject("Schedule for next week #2"));
+  ClickThread();
+  WaitIdle();
+  View(kInbox, RowWithSubject("Quarterly report #1"));
+  const std::string before = ReadFileBytes(mbx);
+  ClickThread();
+  Answer("as Reference to", IDYES);
+  Answer("creating a MBX file", IDOK);
+  WaitIdle();
+  EXPECT_EQ(ReadFileBytes(mbx), before);
+  EXPECT_FALSE(FileExists(host().File("User0\\InBox.tmpmbx")));
+  EXPECT_EQ(ReadFileBytes(idx).find(std::string(kReplyId) + "\x02" + kParentId), std::string::npos);
+  EXPECT_TRUE(IsWindowEnabled(host().Window("mdi")));
+  EXPECT_TRUE(NoBox());
 }
 
 TEST_F(Tools, ReferenceJumpToTheParentInTheSameFolderAndAMailWithoutOne) {
