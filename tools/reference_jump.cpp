@@ -22,7 +22,8 @@ constexpr int kHelpNotFound = 67;
 
 std::string ReadHeaderValue(const std::string& mbxPath, int64_t offset, const std::string& name) {
   if (mbxPath.empty() || offset < 0) return {};
-  std::unique_ptr<ByteSource> file = FileMailboxStorage().OpenRead(mbxPath);
+  Status status;
+  std::unique_ptr<ByteSource> file = FileMailboxStorage().OpenRead(mbxPath, status);
   if (!file) return {};
   BufferedReader reader(*file);
   if (!reader.Seek(static_cast<uint64_t>(offset))) return {};
@@ -47,12 +48,7 @@ void ReferenceJump::ReferencePopupClick() {
   const std::optional<SelectedMail> mail = ReadSelectedMail(context_);
   if (!mail) return;
 
-  MailLookup own;
-  try {
-    own = LookUpMail(context_, mail->folderPath, *mail);
-  } catch (const std::runtime_error&) {
-    own.Target.Offset = kIndexUnusable;
-  }
+  const MailLookup own = LookUpMail(context_, mail->folderPath, *mail);
   if (ReportLookupFailure(context_, own, "\r\n")) return;
   if (own.Target.ParentId.empty()) {
     ShowToolError(context_, IDS_REFERENCE_NO_PARENT);
@@ -65,15 +61,12 @@ void ReferenceJump::ReferencePopupClick() {
       ReadHeaderValue(ToolFilePath(context_, mail->folderPath, "mbx"), own.Target.Offset, kReplyFolderField);
   std::string folder = hint.empty() ? mail->folderPath : root + hint;
 
-  // A missing or unreadable index counts as "not found there".
+  // A missing or unreadable index counts as "not found there", and so does an entry without a usable
+  // offset (a damaged line of the index).
   const auto findParent = [&](const std::string& where) {
-    MailLookup found;
-    found.Target.Offset = kMailNotFound;
-    try {
-      found = LookUpMail(context_, where, *mail, own.Target.ParentId);
-    } catch (const std::runtime_error&) {
-    }
-    return found.Target;
+    TBeckyIdxFormat parent = LookUpMail(context_, where, *mail, own.Target.ParentId).Target;
+    if (parent.Offset < 0) parent.Offset = kMailNotFound;
+    return parent;
   };
   TBeckyIdxFormat parent = findParent(folder);
   if (parent.Offset < 0) {

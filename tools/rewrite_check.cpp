@@ -67,8 +67,9 @@ bool SameBytes(BufferedReader& a, BufferedReader& b, uint64_t n) {
 bool RewriteKeepsTheRest(const std::string& oldPath, const std::string& newPath, uint64_t offset,
                          const std::vector<std::string>& changedFields) {
   MailboxStorage& storage = FileMailboxStorage();
-  std::unique_ptr<ByteSource> oldFile = storage.OpenRead(oldPath);
-  std::unique_ptr<ByteSource> newFile = storage.OpenRead(newPath);
+  Status status;
+  std::unique_ptr<ByteSource> oldFile = storage.OpenRead(oldPath, status);
+  std::unique_ptr<ByteSource> newFile = storage.OpenRead(newPath, status);
   if (!oldFile || !newFile) return false;
   BufferedReader a(*oldFile), b(*newFile);
   if (!SameBytes(a, b, offset)) return false;

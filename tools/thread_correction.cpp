@@ -45,12 +45,7 @@ void ThreadCorrection::ThreadButtonClick() {
   if (!mail || mail->headerDate.size() < 3) return;
   run.Log("->" + mail->listDate + "," + std::to_string(mail->size));
 
-  MailLookup lookup;
-  try {
-    lookup = LookUpMail(context_, mail->folderPath, *mail, FMarkedMail.MessageId);
-  } catch (const std::runtime_error&) {
-    lookup.Target.Offset = kIndexUnusable;
-  }
+  MailLookup lookup = LookUpMail(context_, mail->folderPath, *mail, FMarkedMail.MessageId);
   if (ReportLookupFailure(context_, lookup)) {
     ClearMark();
     return;
@@ -113,16 +108,18 @@ void ThreadCorrection::ThreadButtonClick() {
 
   // The new copy must differ from the old one in the two thread fields of this mail only.
   const std::string mbxPath = ToolFilePath(context_, mail->folderPath, "mbx");
-  bool rewritten = false;
+  Status rewritten(StatusCode::kIoError);
   try {
-    rewritten = run.Rewrite(mbxPath, Target, Current.MessageId, rmThread) == 0 &&
-                RewriteKeepsTheRest(mbxPath, fs::ChangeExtension(mbxPath, kBackupExtension),
-                                    static_cast<uint64_t>(Target.Offset), {"in-reply-to", "references"});
+    rewritten = run.RewriteHeader(mbxPath, Target, Current.MessageId, rmThread);
+    if (rewritten.ok() && !RewriteKeepsTheRest(mbxPath, fs::ChangeExtension(mbxPath, kBackupExtension),
+                                               static_cast<uint64_t>(Target.Offset), {"in-reply-to", "references"}))
+      rewritten = Status(StatusCode::kIoError);
   } catch (const std::exception&) {
-    rewritten = false;
+    rewritten = Status(StatusCode::kIoError);
   }
-  if (!rewritten) {
-    ShowToolError(context_, IDS_THREAD_INTERNAL_ERROR, kHelpInternal);
+  if (!rewritten.ok()) {
+    const int message = ToolMessageFor(rewritten, IDS_THREAD_INTERNAL_ERROR);
+    ShowToolError(context_, static_cast<unsigned>(message), message == IDS_THREAD_INTERNAL_ERROR ? kHelpInternal : 0);
     ClearMark();
     return;
   }

@@ -63,17 +63,28 @@ MailLookup LookUpMail(ToolContext& context, const std::string& folderPath, const
   MailLookup lookup;
   lookup.indexPath = ToolFilePath(context, folderPath, "idx");
   const IndexLookupContext index{context.zone, context.listDates};
-  FindMailInIndex(index, lookup.indexPath, mail.listDate, mail.size, mail.headerSubject, wantedId, lookup.Current,
-                  lookup.Target);
+  lookup.status = LookUpMailInIndex(index, lookup.indexPath, mail.listDate, mail.size, mail.headerSubject, wantedId,
+                                    lookup.Current, lookup.Target);
+  switch (lookup.status.code()) {
+    case StatusCode::kOk:
+    case StatusCode::kMailNotFound:
+    case StatusCode::kIndexUnusable:
+    case StatusCode::kRefused: break;
+    default: lookup.Target.Offset = kIndexUnusable;  // the copy of the index could not be read
+  }
   return lookup;
 }
 
 bool ReportLookupFailure(ToolContext& context, const MailLookup& lookup, const char* separator) {
+  if (lookup.status.code() == StatusCode::kRefused || lookup.Target.Offset == kOffsetInvalid) {
+    ShowToolError(context, IDS_MBX_REFUSED);
+    return true;
+  }
   if (lookup.Target.Offset == kMailNotFound) {
     ShowToolError(context, IDS_MAIL_NOT_IN_INDEX, 41);
     return true;
   }
-  if (lookup.Target.Offset < kMailNotFound) {
+  if (lookup.Target.Offset < kMailNotFound || !lookup.status.ok()) {
     ShowToolError(context, IDS_INDEX_NOT_FOUND, 42, separator + lookup.indexPath);
     return true;
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/prompts.h"
+#include "core/status.h"
 #include "host/host_view.h"
 #include "mailbox/host_edit.h"
 #include "mailbox/index_file.h"
@@ -57,12 +58,13 @@ struct MailLookup {
   std::string indexPath;
   TBeckyIdxFormat Current;
   TBeckyIdxFormat Target;
+  Status status;  // kOk, kIndexUnusable, kMailNotFound, kRefused (an entry without a usable offset), a read error
 };
-// A read error of the index throws std::runtime_error.
+// Never throws: an index that cannot be read counts as unusable (Target.Offset kIndexUnusable).
 MailLookup LookUpMail(ToolContext& context, const std::string& folderPath, const SelectedMail& mail,
                       const std::string& wantedId = {});
-// Shows 65308 (not found) or 65309 with the index path after `separator` (index missing or unusable) and
-// returns true; false (nothing shown) when Target was found.
+// Shows 65308 (not found), 65340 (an entry without a usable offset) or 65309 with the index path after
+// `separator` (index missing or unusable) and returns true; false (nothing shown) when the lookup succeeded.
 bool ReportLookupFailure(ToolContext& context, const MailLookup& lookup, const char* separator = "\n");
 
 // ---- The frame ----
@@ -101,6 +103,11 @@ class ToolRun {
   // The rewrite of the mail at `entry` in `mbxPath` (mailbox engine); 0 when the new text stands complete
   // in the backup. A failure to open the files throws, as the engine does.
   int32_t Rewrite(const std::string& mbxPath, const TBeckyIdxFormat& entry, const std::string& value, int mode);
+  // The same with the reason of a failure (ToolMessageFor in mailbox/rewrite.h picks the message). Pass the
+  // whole entry as the lookup gave it: the engine checks that the message at its offset is that mail.
+  Status RewriteHeader(const std::string& mbxPath, const TBeckyIdxFormat& entry, const std::string& value, int mode) {
+    return context_.editor.RewriteHeader(mbxPath, entry, value, mode);
+  }
   // After a rewrite returned 0: undo is offered on `mbxPath`; unless the host is receiving (then
   // `receivingMessageId` is shown and the new text waits in the backup for the undo item), mailbox and
   // backup are exchanged, `traceAfterExchange` (when not empty) goes to the trace, and the host rebuilds the

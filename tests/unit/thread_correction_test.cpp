@@ -200,6 +200,23 @@ TEST(ThreadCorrection, MailsWithoutMessageIdOrIndex) {
   EXPECT_FALSE(bed.tool.Marked());
 }
 
+TEST(ThreadCorrection, AnIndexEntryWithoutAUsableOffsetIsRefused) {
+  ThreadBed bed;
+  bed.WriteFolder(bed.inbox, ParentThenReply());
+  const std::string before = bed.FileOf(bed.inbox, "mbx");
+  std::string index = bed.FileOf(bed.inbox, "idx");
+  const size_t reply = index.find("\r\n") + 2;
+  index.replace(reply, index.find('\x02', reply) - reply, "12x");  // a damaged offset field
+  std::FILE* f = fs::Open(bed.PathOf(bed.inbox, "idx"), "wb");
+  std::fwrite(index.data(), 1, index.size(), f);
+  std::fclose(f);
+  bed.Select(bed.inbox, 1);
+  bed.tool.ThreadButtonClick();
+  EXPECT_EQ(bed.Asked(), (Texts{"#65340"}));
+  EXPECT_FALSE(bed.tool.Marked());
+  EXPECT_EQ(bed.FileOf(bed.inbox, "mbx"), before);
+}
+
 TEST(ThreadCorrection, AFolderChangeEndsTheMark) {
   ThreadBed bed;
   bed.WriteFolder(bed.inbox, ParentThenReply());
@@ -259,12 +276,12 @@ class BrokenStorage final : public MailboxStorage {
  public:
   enum Fault { kThrowOnOpen, kFailWrite, kDropBodyByte };
   explicit BrokenStorage(Fault fault) : fault_(fault) {}
-  std::unique_ptr<ByteSource> OpenRead(const std::string& path) override {
+  std::unique_ptr<ByteSource> OpenRead(const std::string& path, Status& status) override {
     if (fault_ == kThrowOnOpen) throw std::runtime_error("cannot open " + path);
-    return FileMailboxStorage().OpenRead(path);
+    return FileMailboxStorage().OpenRead(path, status);
   }
-  std::unique_ptr<ByteSink> Create(const std::string& path) override {
-    return std::make_unique<Sink>(FileMailboxStorage().Create(path), fault_);
+  std::unique_ptr<ByteSink> Create(const std::string& path, Status& status) override {
+    return std::make_unique<Sink>(FileMailboxStorage().Create(path, status), fault_);
   }
 
  private:
