@@ -126,8 +126,9 @@ class ToolRun {
   bool normal_ = false;
 };
 
-// The undo menu item (RepairTPop): the abandon steps, with no question, no frame and no receiving check.
-// While the new text still waits in the backup (the host was receiving), this is what puts it into effect.
+// The undo menu item (RepairTPop): the abandon steps without a question (the mailbox engine holds the host
+// off around them and refuses while it receives). While the new text still waits in the backup (the host was
+// receiving at the exchange), this is what puts it into effect.
 void UndoLastRewrite(ToolContext& context);
 
 }  // namespace retracer
