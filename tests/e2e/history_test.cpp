@@ -202,8 +202,8 @@ TEST_F(History, WithAnOlderLibraryTheMailsAreFoundByReadingTheRows) {
 
 TEST_F(History, TheBackMenuLeavesTheCurrentEntryOutAndItsThirdItemGoesThreeBack) {
   for (int row : {1, 2, 3, 4, 5}) View("\\Main\\InBox", row);
-  // Four entries back (the current one, row 5, is left out); "Reference Jump" is not built yet.
-  ASSERT_TRUE(ChooseFromPopupMenu(back_, retracer_.id(), "iiii", 2));
+  // Four entries back (the current one, row 5, is left out), a separator, "Reference Jump".
+  ASSERT_TRUE(ChooseFromPopupMenu(back_, retracer_.id(), "iiii-i", 2));
   EXPECT_TRUE(WaitShows("\\Main\\InBox #2"));
   // The Next menu: three entries ahead, a separator, "Unread Jump"; its first item goes one ahead.
   ASSERT_TRUE(ChooseFromPopupMenu(next_, retracer_.id(), "iii-i", 0));
@@ -305,7 +305,7 @@ TEST_F(History, TheBackMenusOldestItemSelectsItsMailAlsoWithNoMailFocused) {
   ASSERT_EQ(host().StateOf("focused"), "-1");
   Settle();
   // No mail focused: the current entry is offered too; the oldest is the third item.
-  ASSERT_TRUE(ChooseFromPopupMenu(back_, retracer_.id(), "iii", 2));
+  ASSERT_TRUE(ChooseFromPopupMenu(back_, retracer_.id(), "iii-i", 2));
   EXPECT_TRUE(WaitShows("\\Main\\InBox #1"));
 }
 

@@ -54,7 +54,7 @@ class Preferences : public Browsing {
   void SetUp() override { Start("[Retracer]\r\nKey9=77\r\n"); }
   // Opens the dialog from the grip's menu (Preferences, a separator, Help, About, Exit).
   HWND Open() {
-    if (!ChooseFromPopupMenu(Grip(form_), retracer_.id(), "ii-iii", 0)) return nullptr;
+    if (!ChooseFromPopupMenu(Grip(form_), retracer_.id(), "iii-iii", 0)) return nullptr;
     HWND dialog = nullptr;
     WaitUntil([&] { return (dialog = FindTopWindow("#32770", kDialogCaption, retracer_.id())) != nullptr; }, 5000);
     if (dialog) WaitUntil([&] { return IsWindowVisible(dialog) && GetForegroundWindow() == dialog; }, 3000);

@@ -56,8 +56,8 @@ TEST_F(Locked, ALockedGripDoesNotMoveTheWindowButHandsTheKeyboardToTheHost) {
 }
 
 TEST_F(Browsing, TheAboutBoxShowsBothVersionsAndOpensTheDocument) {
-  // Preferences, Edit Bookmark, Help, About, Exit: the commands not built yet do not show.
-  ASSERT_TRUE(ChooseFromPopupMenu(Grip(form_), retracer_.id(), "ii-iii", 4));
+  // Preferences, Edit Bookmark, Reference Jump, a separator, Help, About, Exit.
+  ASSERT_TRUE(ChooseFromPopupMenu(Grip(form_), retracer_.id(), "iii-iii", 5));
   HWND box = WaitForMessageBox(retracer_.id());
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(WindowText(box), "Version Info. - Retracer");
@@ -77,7 +77,7 @@ TEST_F(Browsing, TheAboutBoxShowsBothVersionsAndOpensTheDocument) {
 
   // Without the document beside the program, Yes says so.
   ASSERT_TRUE(DeleteFileA((inst_.folder() + "RETRACER.TXT").c_str()));
-  ASSERT_TRUE(ChooseFromPopupMenu(Grip(form_), retracer_.id(), "ii-iii", 4));
+  ASSERT_TRUE(ChooseFromPopupMenu(Grip(form_), retracer_.id(), "iii-iii", 5));
   box = WaitForMessageBox(retracer_.id());
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(ClickDialogButton(box, IDYES));
@@ -162,7 +162,7 @@ TEST_F(Browsing, AroundTheHostsPreferencesItsWindowIsAboveTheHostOnly) {
 }
 
 TEST_F(Browsing, ExitInTheMenuClosesTheProgramAndSavesItsSettings) {
-  ASSERT_TRUE(ChooseFromPopupMenu(Grip(form_), retracer_.id(), "ii-iii", 5));
+  ASSERT_TRUE(ChooseFromPopupMenu(Grip(form_), retracer_.id(), "iii-iii", 6));
   EXPECT_TRUE(retracer_.WaitExit(5000));
   EXPECT_NE(ReadFileBytes(inst_.ini()).find("Version=3000"), std::string::npos);
 }
