@@ -254,10 +254,6 @@ void TRetracerForm::ThreadPopupPopup() {
   FMenus[menu::EditPropTPop].enabled = mailShown;
 }
 
-void TRetracerForm::SystemPopupMenuPopup() {
-  FMenus[menu::ReferencePopup].enabled = !GetHeaderSubject(FHostView).empty();
-}
-
 void TRetracerForm::PopupMenuAt(win::PopupMenu& menu, POINT screen) {
   FMenuActive = true;
   menu.Popup(hwnd(), screen);
@@ -378,7 +374,7 @@ void TRetracerForm::DeleteBackupFiles() {
   const auto files = MakeSystemBackupFileSystem();
   retracer::DeleteBackupFiles(*FRegistry, *files, [this](const std::string& line) { AddLogLine(line); });
   // The backups are gone: there is nothing to undo, and the mark for thread correction goes with them.
-  FMarkedMessageId.clear();
+  FThreadTool.ClearMark();
   FMenus[menu::RepairTPop].enabled = false;
   UpdateButtons();
 }

@@ -149,7 +149,6 @@ class TRetracerForm : public win::Window,
   // The tools' commands: an error that escapes a run is shown by the application's error display.
   void RunTool(const std::function<void()>& command);
   // The system menu offers Reference Jump while the host's header pane shows a subject.
-  void SystemPopupMenuPopup();
   void UpdateButtons() override;
   void DisableButtons() override { FControls.DisableButtons(); }
   void AddLogLine(const std::string& line) override { FControls.AddLogLine(line); }
