@@ -246,9 +246,10 @@ class MailCheckSwitch : public Browsing {
     ASSERT_NE(form_, nullptr);
     EXPECT_TRUE(host().WaitForState("preferences_accepted", "1", 15000)) << Trace();
     EXPECT_EQ(host().StateOf("check"), expected);
-    EXPECT_EQ(host().StateOf("preferences"), "0");
+    // The host closes its dialog in its own time after taking the click on OK.
+    EXPECT_TRUE(host().WaitForState("preferences", "0", 10000));
     // Retracer gives the MDI window back once the host has taken the click on OK.
-    EXPECT_TRUE(host().WaitForState("mdi_enabled", "1", 3000));
+    EXPECT_TRUE(host().WaitForState("mdi_enabled", "1", 10000));
   }
 };
 
