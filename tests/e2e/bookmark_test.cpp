@@ -249,6 +249,9 @@ TEST_F(Bookmarks, AMailAddedFromTheMenuIsFiledWithItsIndexEntryAndShownInItsFold
   // The preselected folder is the one chosen.
   ASSERT_TRUE(Press(editor, IDOK));
   Settle();
+  // The bookmark is filed without a word; a box here says why it was not.
+  const HWND box = WaitForMessageBox(retracer_.id(), 500);
+  ASSERT_EQ(box, nullptr) << MessageBoxText(box) << "; trace: " << Trace();
 
   ChooseFromBookmarkMenu("ii-i", 3, "ii", 1, "menu-en");
   Settle();
@@ -256,7 +259,7 @@ TEST_F(Bookmarks, AMailAddedFromTheMenuIsFiledWithItsIndexEntryAndShownInItsFold
 
   CloseHostAndWaitForSave();
   const std::string ini = inst_.ini();
-  EXPECT_EQ(IniValue(ini, "2", "Folder"), kInBox);
+  EXPECT_EQ(IniValue(ini, "2", "Folder"), kInBox) << "trace: " << Trace();
   EXPECT_EQ(IniValue(ini, "2", "Subject"), mail.subject);
   EXPECT_EQ(IniValue(ini, "2", "Date"), StoredDate("User0\\InBox.idx", mail.size));
   EXPECT_EQ(IniValue(ini, "2", "From"), mail.from);
